@@ -1,0 +1,10 @@
+import QtQuick
+import QtQuick.Controls
+import Vandu
+
+// A page with nothing on it yet.
+VPage {
+    header: ToolBar {
+        ToolButton { text: "‹"; font.pixelSize: 24; onClicked: Navigator.back() }
+    }
+}

@@ -1,0 +1,105 @@
+#include "MyApp.h"
+
+#include "AppRoutes.h"
+#include "Config.h"
+#include "ControllerRegistry.h"
+#include "LocaleState.h"
+#include "Navigator.h"
+#include "StartController.h"
+#include "TrayMenu.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QUrl>
+
+MyApp::MyApp(QObject *parent)
+    : QObject(parent)
+{
+}
+
+MyApp::~MyApp() = default;
+
+void MyApp::registerControllers()
+{
+    auto &registry = ControllerRegistry::instance();
+    registry.put<StartController>(new StartController, true);
+}
+
+void MyApp::installRoutes()
+{
+    Navigator::instance()->routes().install(appRoutes());
+}
+
+bool MyApp::start(QQmlApplicationEngine &engine, bool desktop)
+{
+    QCoreApplication::installTranslator(LocaleState::instance());
+    connect(LocaleState::instance(), &LocaleState::languageChanged, &engine, &QQmlEngine::retranslate);
+
+    installRoutes();
+    registerControllers();
+
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.load(QUrl(QStringLiteral("qrc:/Vandu/shell/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return false;
+    m_window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!m_window)
+        return false;
+
+    // onReady runs after the next frame of the window.
+    ControllerRegistry::instance().setFrameScheduler([w = m_window](std::function<void()> ready) {
+        if (!w) {
+            ready();
+            return;
+        }
+        auto conn = std::make_shared<QMetaObject::Connection>();
+        *conn = QObject::connect(w, &QQuickWindow::frameSwapped, w, [conn, ready] {
+            QObject::disconnect(*conn);
+            ready();
+        }, Qt::QueuedConnection);
+        w->update();
+    });
+    // Controllers registered before the window existed get their ready step on its first frame.
+    if (auto *start = ControllerRegistry::instance().find<StartController>()) {
+        QPointer<StartController> s = start;
+        QObject::connect(m_window, &QQuickWindow::frameSwapped, start, [s] { if (s) s->onReady(); },
+                         Qt::SingleShotConnection);
+    }
+
+    if (desktop) {
+        // Centre on the screen, then show and focus.
+        if (QScreen *screen = m_window->screen()) {
+            const QRect area = screen->availableGeometry();
+            m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+        }
+        m_window->show();
+        m_window->requestActivate();
+        m_tray = new TrayMenu(this);
+        connect(m_tray, &TrayMenu::menuItemClicked, this, &MyApp::handleTray);
+        connect(m_tray, &TrayMenu::iconActivated, this, [this] { handleTray(QStringLiteral("show_window")); });
+        m_tray->install();
+    } else {
+        m_window->showFullScreen();
+    }
+    return true;
+}
+
+void MyApp::handleTray(const QString &key)
+{
+    if (!m_window)
+        return;
+    if (key == QLatin1String("show_window")) {
+        m_window->show();
+        m_window->raise();
+        m_window->requestActivate();
+    } else if (key == QLatin1String("office_site")) {
+        QDesktopServices::openUrl(QUrl(Config::officeSite()));
+    } else if (key == QLatin1String("exit_app")) {
+        m_window->close();
+        QCoreApplication::quit();
+    }
+}

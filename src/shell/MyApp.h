@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+class TrayMenu;
+
+// The composition root: registers the long-lived controllers in their order, installs the
+// translator, the routes and the toast layer, loads the application frame and the tray.
+class MyApp : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MyApp(QObject *parent = nullptr);
+    ~MyApp() override;
+
+    // Registers, as permanent single instances and in this order: theme, language, user session,
+    // start screen, home. A type already registered keeps its instance.
+    static void registerControllers();
+    // Installs the route tree into the navigator.
+    static void installRoutes();
+
+    // Loads the frame; answers false when the QML root could not be built.
+    bool start(QQmlApplicationEngine &engine, bool desktop);
+    QQuickWindow *window() const { return m_window; }
+
+    // The tray menu's actions until the home controller takes them over.
+    void handleTray(const QString &key);
+
+private:
+    QPointer<QQuickWindow> m_window;
+    TrayMenu *m_tray = nullptr;
+};

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vandu
+
+// The start screen: the page of the selected tab above a bottom bar with two tabs.
+VPage {
+    id: root
+
+    onBackPressed: controller.onWillPop()
+
+    StackLayout {
+        anchors.fill: parent
+        currentIndex: root.controller ? root.controller.tabIndex : 0
+        StartTabPlaceholder { objectName: "homeTab"; title: qsTr("我家") }
+        StartTabPlaceholder { objectName: "userTab"; title: qsTr("我的") }
+    }
+
+    footer: TabBar {
+        id: bar
+        objectName: "startTabs"
+        currentIndex: root.controller ? root.controller.tabIndex : 0
+        TabButton {
+            text: "⌂  " + qsTr("我家")
+            onClicked: root.controller.onTabChanged(0)
+        }
+        TabButton {
+            text: "👤  " + qsTr("我的")
+            onClicked: root.controller.onTabChanged(1)
+        }
+    }
+}
