@@ -21,11 +21,15 @@ VPage {
         objectName: "startTabs"
         currentIndex: root.controller ? root.controller.tabIndex : 0
         TabButton {
-            text: "⌂  " + qsTr("我家")
+            text: qsTr("我家")
+            icon.source: "qrc:/Vandu/assets/images/tab_home.svg"
+            display: AbstractButton.TextUnderIcon
             onClicked: root.controller.onTabChanged(0)
         }
         TabButton {
-            text: "👤  " + qsTr("我的")
+            text: qsTr("我的")
+            icon.source: "qrc:/Vandu/assets/images/tab_user.svg"
+            display: AbstractButton.TextUnderIcon
             onClicked: root.controller.onTabChanged(1)
         }
     }
