@@ -1,0 +1,249 @@
+// Account calls: SMS codes, sign-up, sign-in, recovery, profile.
+#include "CloudService.h"
+
+#include "Crypto.h"
+#include "Params.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+namespace cloudsim {
+
+namespace {
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+constexpr qint64 kSmsResendMs = 60 * 1000;
+constexpr qint64 kSmsLifetimeMs = 10 * 60 * 1000;
+constexpr int kSmsAttempts = 5;
+constexpr qint64 kLoginWindowMs = 5 * 60 * 1000;
+constexpr int kLoginFailures = 8;
+constexpr int kPasswordMin = 6;
+constexpr int kPasswordMax = 64;
+constexpr qsizetype kAvatarMaxBytes = 2 * 1024 * 1024;
+
+} // namespace
+
+bool CloudService::loginLocked(const QString &phone) const
+{
+    const QList<qint64> times = m_loginFailures.value(phone);
+    const qint64 since = nowMs() - kLoginWindowMs;
+    int recent = 0;
+    for (qint64 t : times)
+        recent += t >= since ? 1 : 0;
+    return recent >= kLoginFailures;
+}
+
+void CloudService::noteLoginFailure(const QString &phone)
+{
+    QList<qint64> &times = m_loginFailures[phone];
+    const qint64 since = nowMs() - kLoginWindowMs;
+    times.removeIf([since](qint64 t) { return t < since; });
+    times << nowMs();
+}
+
+Answer CloudService::smsSignup(Call &c)
+{
+    return sendSms(c, QStringLiteral("signup"));
+}
+
+Answer CloudService::smsRecover(Call &c)
+{
+    return sendSms(c, QStringLiteral("recover"));
+}
+
+Answer CloudService::sendSms(Call &c, const QString &purpose)
+{
+    Params p(c.body);
+    QString phone;
+    qint64 type = 0;
+    if (!p.text("telphone", &phone) || !p.integer("type", &type, false))
+        return badParam(c, p.badKey);
+    if (p.has("type") && type != (purpose == QLatin1String("signup") ? 0 : 1))
+        return badParam(c, QStringLiteral("type"));
+    if (!isTelphone(phone))
+        return fail(c, "phoneBad");
+    const bool known = m_db.value(QStringLiteral("SELECT id FROM users WHERE phone = ?"), {phone}).isValid();
+    if (purpose == QLatin1String("signup") && known)
+        return fail(c, "phoneTaken");
+    if (purpose == QLatin1String("recover") && !known)
+        return fail(c, "phoneUnknown");
+    const auto last = m_db.row(QStringLiteral("SELECT sent FROM sms WHERE phone = ? AND purpose = ?"), {phone, purpose});
+    if (last && nowMs() - last->value("sent").toLongLong() < kSmsResendMs)
+        return fail(c, "smsWait");
+    const QString code = crypto::randomDigits(6);
+    m_db.exec(QStringLiteral("INSERT OR REPLACE INTO sms (phone, purpose, code, sent, expires, attempts) "
+                             "VALUES (?, ?, ?, ?, ?, 0)"),
+              {phone, purpose, code, nowMs(), nowMs() + kSmsLifetimeMs});
+    // No SMS gateway here: the code goes to the log (and to the development path on this machine).
+    qInfo().noquote() << QStringLiteral("SMS to %1 (%2): %3").arg(phone, purpose, code);
+    return ok(c, QJsonObject{}, "smsSent");
+}
+
+bool CloudService::checkSms(const QString &phone, const QString &purpose, const QString &code, const char **msgId)
+{
+    const auto r = m_db.row(QStringLiteral("SELECT code, expires, attempts FROM sms WHERE phone = ? AND purpose = ?"),
+                            {phone, purpose});
+    if (!r) {
+        *msgId = "smsWrong";
+        return false;
+    }
+    if (r->value("expires").toLongLong() < nowMs() || r->value("attempts").toInt() >= kSmsAttempts) {
+        *msgId = "smsExpired";
+        return false;
+    }
+    if (!crypto::equalConstantTime(code.toUtf8(), r->value("code").toString().toUtf8())) {
+        m_db.exec(QStringLiteral("UPDATE sms SET attempts = attempts + 1 WHERE phone = ? AND purpose = ?"),
+                  {phone, purpose});
+        *msgId = "smsWrong";
+        return false;
+    }
+    m_db.exec(QStringLiteral("DELETE FROM sms WHERE phone = ? AND purpose = ?"), {phone, purpose});
+    return true;
+}
+
+Answer CloudService::userSignup(Call &c)
+{
+    Params p(c.body);
+    QString phone, code, password;
+    QJsonObject device;
+    if (!p.text("telphone", &phone) || !p.text("smsCode", &code) || !p.text("password", &password)
+        || !p.object("device", &device, false))
+        return badParam(c, p.badKey);
+    if (!isTelphone(phone))
+        return fail(c, "phoneBad");
+    if (password.size() < kPasswordMin)
+        return fail(c, "passwordShort");
+    if (password.size() > kPasswordMax)
+        return fail(c, "passwordLong");
+    if (m_db.value(QStringLiteral("SELECT id FROM users WHERE phone = ?"), {phone}).isValid())
+        return fail(c, "phoneTaken");
+    const char *why = nullptr;
+    if (!checkSms(phone, QStringLiteral("signup"), code, &why))
+        return fail(c, why);
+
+    qint64 uid = 0;
+    m_db.begin();
+    m_db.exec(QStringLiteral("INSERT INTO users (phone, password, nickname, created) VALUES (?, ?, ?, ?)"),
+              {phone, crypto::hashPassword(password), QString(), nowMs()}, &uid);
+    m_db.exec(QStringLiteral("INSERT INTO homes (uid, name) VALUES (?, ?)"),
+              {uid, c.lang == Lang::En ? QStringLiteral("My home") : QStringLiteral("我的家")});
+    if (m_db.failed()) {
+        m_db.rollback();
+        return dbError(c);
+    }
+    m_db.commit();
+    writeBrokerFiles(true);
+    const QString token = newSession(uid);
+    qInfo().noquote() << "signed up uid" << uid;
+    return ok(c, userRecord(uid, token), "signedUp");
+}
+
+Answer CloudService::userSignin(Call &c)
+{
+    Params p(c.body);
+    QString phone, password;
+    QJsonObject device;
+    if (!p.text("telphone", &phone) || !p.text("password", &password) || !p.object("device", &device, false))
+        return badParam(c, p.badKey);
+    if (!isTelphone(phone))
+        return fail(c, "phoneBad");
+    if (loginLocked(phone))
+        return fail(c, "signinLocked");
+    const auto u = m_db.row(QStringLiteral("SELECT id, password FROM users WHERE phone = ?"), {phone});
+    if (!u || !crypto::verifyPassword(u->value("password").toString(), password)) {
+        noteLoginFailure(phone);
+        return fail(c, "signinWrong");
+    }
+    m_loginFailures.remove(phone);
+    const qint64 uid = u->value("id").toLongLong();
+    const QString token = newSession(uid);
+    return ok(c, userRecord(uid, token), "signedIn");
+}
+
+Answer CloudService::userRecover(Call &c)
+{
+    Params p(c.body);
+    QString phone, code, password;
+    QJsonObject device;
+    if (!p.text("telphone", &phone) || !p.text("smsCode", &code) || !p.text("newPassword", &password)
+        || !p.object("device", &device, false))
+        return badParam(c, p.badKey);
+    if (!isTelphone(phone))
+        return fail(c, "phoneBad");
+    if (password.size() < kPasswordMin)
+        return fail(c, "passwordShort");
+    if (password.size() > kPasswordMax)
+        return fail(c, "passwordLong");
+    const auto u = m_db.row(QStringLiteral("SELECT id FROM users WHERE phone = ?"), {phone});
+    if (!u)
+        return fail(c, "phoneUnknown");
+    const char *why = nullptr;
+    if (!checkSms(phone, QStringLiteral("recover"), code, &why))
+        return fail(c, why);
+    const qint64 uid = u->value("id").toLongLong();
+    m_db.exec(QStringLiteral("UPDATE users SET password = ? WHERE id = ?"), {crypto::hashPassword(password), uid});
+    // A new password ends every session signed in with the old one.
+    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE uid = ?"), {uid});
+    m_loginFailures.remove(phone);
+    return ok(c, QJsonObject{}, "recovered");
+}
+
+Answer CloudService::userProfile(Call &c)
+{
+    return ok(c, userRecord(c.uid, c.token));
+}
+
+Answer CloudService::userUpdate(Call &c)
+{
+    Params p(c.body);
+    QString key;
+    if (!p.text("key", &key))
+        return badParam(c, p.badKey);
+    if (key == QLatin1String("nickname")) {
+        QString value;
+        if (!p.text("value", &value))
+            return badParam(c, p.badKey);
+        value = value.trimmed();
+        if (value.isEmpty() || value.size() > 32)
+            return fail(c, "nicknameBad");
+        m_db.exec(QStringLiteral("UPDATE users SET nickname = ? WHERE id = ?"), {value, c.uid});
+        return ok(c, QJsonObject{{"key", key}, {"value", value}});
+    }
+    if (key == QLatin1String("avatar")) {
+        QString data, ext;
+        if (!p.text("_avatar", &data) || !p.text("avatarExt", &ext, false))
+            return badParam(c, p.badKey);
+        if (!ext.isEmpty() && ext != QLatin1String("png"))
+            return badParam(c, QStringLiteral("avatarExt"));
+        if (data.size() > kAvatarMaxBytes * 4 / 3 + 8)
+            return fail(c, "avatarBad");
+        const auto result = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        static const QByteArray pngMagic("\x89PNG\r\n\x1a\n", 8);
+        const QByteArray *decoded = &result.decoded;
+        if (!result || decoded->size() > kAvatarMaxBytes || !decoded->startsWith(pngMagic))
+            return fail(c, "avatarBad");
+        const QString name = QStringLiteral("avatar_%1_%2.png").arg(c.uid).arg(crypto::randomHex(6));
+        QFile f(filesDir() + QLatin1Char('/') + name);
+        if (!f.open(QIODevice::WriteOnly) || f.write(*decoded) != decoded->size())
+            return dbError(c);
+        f.close();
+        const QString url = m_config.publicBase + QStringLiteral("/files/") + name;
+        const QString old = m_db.value(QStringLiteral("SELECT avatar FROM users WHERE id = ?"), {c.uid}).toString();
+        m_db.exec(QStringLiteral("UPDATE users SET avatar = ? WHERE id = ?"), {url, c.uid});
+        const QString ours = m_config.publicBase + QStringLiteral("/files/");
+        if (old.startsWith(ours)) {
+            const QString oldName = old.mid(ours.size());
+            if (isPlainWord(QString(oldName).remove(QLatin1Char('_')).remove(QLatin1Char('.')), 1, 128))
+                QFile::remove(filesDir() + QLatin1Char('/') + oldName);
+        }
+        return ok(c, QJsonObject{{"key", key}, {"value", url}});
+    }
+    return fail(c, "keyBad");
+}
+
+} // namespace cloudsim

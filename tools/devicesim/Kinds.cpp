@@ -1,0 +1,322 @@
+#include "Kinds.h"
+
+#include "Registrar.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QRandomGenerator>
+
+namespace devicesim {
+
+namespace {
+double drift(double v, double step, double lo, double hi)
+{
+    const double d = (QRandomGenerator::global()->generateDouble() * 2 - 1) * step;
+    return qBound(lo, v + d, hi);
+}
+} // namespace
+
+// ---- outlet and wall switch ------------------------------------------------------------------
+
+RelayDevice::RelayDevice(Kind kind, const DeviceContext &ctx, const QString &productName, const QString &chipId,
+                         const QString &fw, QObject *parent)
+    : SimDevice(ctx, productName, chipId, fw, parent)
+    , m_kind(kind)
+{
+}
+
+QJsonObject RelayDevice::status()
+{
+    return QJsonObject{{"r", rssi()},
+                       {"ps", m_on ? 1 : 0},
+                       {"put", m_on ? m_onSince.elapsed() / 1000 : 0},
+                       {"ut", uptimeSeconds()},
+                       {"b", m_led}};
+}
+
+bool RelayDevice::command(const QString &code, const QJsonObject &m)
+{
+    if (code != QLatin1String("SW"))
+        return false;
+    if (m_kind == Kind::Outlet) {
+        const QJsonValue on = m.value("on");
+        if (on.isDouble() && (on.toInt() == 0 || on.toInt() == 1))
+            setOn(on.toInt() == 1);
+    } else {
+        const QJsonValue s = m.value("s");
+        if (s.isDouble() && (s.toInt() == 1 || s.toInt() == 2))
+            setOn(s.toInt() == 2);
+    }
+    publishStatus();
+    return true;
+}
+
+void RelayDevice::setOn(bool on)
+{
+    if (on && !m_on)
+        m_onSince.start();
+    m_on = on;
+}
+
+// ---- plant sensor ----------------------------------------------------------------------------
+
+PlantDevice::PlantDevice(const DeviceContext &ctx, const QString &productName, const QString &chipId,
+                         const QString &fw, QObject *parent)
+    : SimDevice(ctx, productName, chipId, fw, parent)
+{
+}
+
+void PlantDevice::tick()
+{
+    m_light = drift(m_light, 3, 0, 120);
+    m_moisture = drift(m_moisture, 0.4, 5, 90);
+    m_fertility = drift(m_fertility, 0.2, 5, 70);
+    m_soilTemp = drift(m_soilTemp, 0.05, 8, 30);
+    m_airTemp = drift(m_airTemp, 0.08, 8, 32);
+    m_battery = qBound(5.0, m_battery - 0.002, 100.0);
+}
+
+QJsonObject PlantDevice::status()
+{
+    return QJsonObject{{"r", rssi()},
+                       {"sl", qRound(m_light)},
+                       {"sm", qRound(m_moisture)},
+                       {"f", qRound(m_fertility)},
+                       {"st", QString::number(m_soilTemp, 'f', 1)},
+                       {"at", QString::number(m_airTemp, 'f', 1)},
+                       {"p", qRound(m_battery)},
+                       {"ut", uptimeSeconds()}};
+}
+
+// ---- PC monitor ------------------------------------------------------------------------------
+
+PcMonitorDevice::PcMonitorDevice(const DeviceContext &ctx, const QString &productName, const QString &chipId,
+                                 const QString &fw, QObject *parent)
+    : SimDevice(ctx, productName, chipId, fw, parent)
+    , m_agent(
+          &m_telemetry, QStringLiteral("1.0.0.5"), QStringLiteral("linux"),
+          [this](const QJsonObject &m) { return publish(m); }, [this] { return m_pcBoot.elapsed() / 1000 + 3600; })
+{
+    m_pcBoot.start();
+}
+
+QStringList PcMonitorDevice::topics() const
+{
+    return {clientTopic(), serverTopic()};
+}
+
+QJsonObject PcMonitorDevice::status()
+{
+    return QJsonObject{{"ps", 1},
+                       {"cpu", qRound(m_telemetry.cpuLoad() * 10) / 10.0},
+                       {"ram", qRound(m_telemetry.ramLoad() * 10) / 10.0},
+                       {"hdd", m_telemetry.homeDisk()},
+                       {"put", m_pcBoot.elapsed() / 1000 + 3600},
+                       {"ut", uptimeSeconds()}};
+}
+
+bool PcMonitorDevice::command(const QString &code, const QJsonObject &m)
+{
+    if (code != QLatin1String("SW"))
+        return false;
+    const int s = m.value("s").toInt(0);
+    if (s == 1)
+        powerCycle(30000); // shut down; someone switches it on again half a minute later
+    else if (s == 3)
+        powerCycle(8000); // restart
+    return true;
+}
+
+void PcMonitorDevice::serverMessage(const QJsonObject &m)
+{
+    if (m.value("t").toString() != QLatin1String("M2PC"))
+        return;
+    if (!tokenValid(m, QStringLiteral("M2PC"))) {
+        qInfo().noquote() << clientId() << "ignored M2PC with a wrong command token";
+        return;
+    }
+    m_agent.handle(m);
+}
+
+void PcMonitorDevice::powerCycle(int offMs)
+{
+    m_agent.signOff();
+    // The computer is gone until it boots again; its client starts with it.
+    QTimer::singleShot(500, this, [this, offMs] {
+        restart(offMs);
+        m_pcBoot.restart();
+    });
+}
+
+// ---- PC power-switch card --------------------------------------------------------------------
+
+PcSwitchCard::PcSwitchCard(const DeviceContext &ctx, const QString &productName, const QString &chipId,
+                           const QString &fw, QObject *parent)
+    : SimDevice(ctx, productName, chipId, fw, parent)
+    , m_agent(
+          &m_telemetry, QStringLiteral("1.0.0.5"), QStringLiteral("windows"),
+          [this](const QJsonObject &m) { return m_clientLink.publish(serverTopic(), m); },
+          [this] { return m_pcBoot.elapsed() / 1000; })
+{
+    m_pcBoot.start();
+    connect(&m_clientLink, &MqttLink::messageArrived, this, [this](const QString &, const QJsonObject &m) {
+        if (m.value("t").toString() != QLatin1String("M2PC"))
+            return; // the card's own status and the client's own pushes come back here too
+        if (!tokenValid(m, QStringLiteral("M2PC"))) {
+            qInfo().noquote() << clientId() << "PC client ignored M2PC with a wrong command token";
+            return;
+        }
+        m_agent.handle(m);
+    });
+}
+
+void PcSwitchCard::onRegistered(const QString &)
+{
+    m_ctx.registrar->registerDevice(m_productName, m_chipId, QStringLiteral("pcclient"), QStringLiteral("1.0.0.5"), 0,
+                                    [this](const Registration &r) {
+                                        m_clientUser = r.user;
+                                        m_clientPass = r.password;
+                                        if (m_pcOn && !m_closing)
+                                            clientUp();
+                                    });
+}
+
+void PcSwitchCard::tick()
+{
+    m_caseTemp = drift(m_caseTemp, 0.2, m_pcOn ? 32 : 26, m_pcOn ? 41 : 31);
+}
+
+QJsonObject PcSwitchCard::status()
+{
+    qint64 put = 0;
+    if (m_closing)
+        put = m_shutdownSince.elapsed() / 1000;
+    else if (m_pcOn)
+        put = m_pcBoot.elapsed() / 1000;
+    QJsonObject s{{"r", rssi()},
+                  {"tp", qRound(m_caseTemp * 10) / 10.0},
+                  {"ps", m_pcOn ? 1 : 0},
+                  {"au", m_autoPower},
+                  {"lc", m_lock},
+                  {"hm", m_hm},
+                  {"cl", m_closing ? 1 : 0},
+                  {"put", put},
+                  {"ut", uptimeSeconds()}};
+    if (m_pcOn && !m_closing && m_clientLink.connected()) {
+        s.insert("cpu", qRound(m_telemetry.cpuLoad() * 10) / 10.0);
+        s.insert("ram", qRound(m_telemetry.ramLoad() * 10) / 10.0);
+        s.insert("hdd", m_telemetry.homeDisk());
+    }
+    return s;
+}
+
+void PcSwitchCard::later(int ms, std::function<void()> step)
+{
+    QTimer::singleShot(ms, this, [this, gen = m_pcGeneration, step = std::move(step)] {
+        if (gen == m_pcGeneration)
+            step();
+    });
+}
+
+bool PcSwitchCard::command(const QString &code, const QJsonObject &m)
+{
+    if (code != QLatin1String("SW"))
+        return false;
+    const int s = m.value("s").toInt(0);
+    const bool locked = m_lock == 1;
+    switch (s) {
+    case 1: // shut down: the card presses the button briefly; the PC closes its programs
+        if (locked || !m_pcOn || m_closing)
+            break;
+        ++m_pcGeneration;
+        m_closing = true;
+        m_shutdownSince.start();
+        clientDown(true);
+        later(8000, [this] {
+            m_closing = false;
+            m_pcOn = false;
+            publishStatus();
+        });
+        break;
+    case 2: // power on
+        if (locked || m_pcOn)
+            break;
+        ++m_pcGeneration;
+        powerOn(1000);
+        break;
+    case 3: // restart
+        if (locked || !m_pcOn || m_closing)
+            break;
+        ++m_pcGeneration;
+        clientDown(true);
+        later(3000, [this] {
+            m_pcBoot.start();
+            publishStatus();
+        });
+        later(10000, [this] { clientUp(); });
+        break;
+    case 4: // force off: the card holds the button for four seconds
+        if (locked || !m_pcOn)
+            break;
+        ++m_pcGeneration;
+        later(4000, [this] { powerOff(false); });
+        break;
+    case 5:
+        m_autoPower = m_autoPower ? 0 : 1;
+        break;
+    case 6:
+        m_lock = m_lock ? 0 : 1;
+        break;
+    default:
+        break;
+    }
+    publishStatus();
+    return true;
+}
+
+void PcSwitchCard::powerOn(int delayMs)
+{
+    later(delayMs, [this] {
+        m_pcOn = true;
+        m_closing = false;
+        m_pcBoot.start();
+        publishStatus();
+        later(8000, [this] { clientUp(); }); // the PC client starts with the system
+    });
+}
+
+void PcSwitchCard::powerOff(bool graceful)
+{
+    clientDown(graceful);
+    m_closing = false;
+    m_pcOn = false;
+    publishStatus();
+}
+
+void PcSwitchCard::clientUp()
+{
+    if (m_clientUser.isEmpty() || !m_pcOn || m_clientLink.isOpen())
+        return;
+    MqttLink::Settings s;
+    s.host = m_ctx.mqttHost;
+    s.port = m_ctx.mqttPort;
+    s.caFile = m_ctx.caFile;
+    s.user = m_clientUser;
+    s.password = m_clientPass;
+    s.clientId = (QStringLiteral("pc_") + m_chipId).left(23);
+    s.topics = {serverTopic()};
+    s.willTopic = serverTopic();
+    s.willPayload = QByteArrayLiteral("{\"t\":\"PCOFF\"}");
+    m_clientLink.open(s);
+}
+
+void PcSwitchCard::clientDown(bool signOff)
+{
+    if (signOff && m_clientLink.connected())
+        m_agent.signOff();
+    else
+        m_agent.stopPushing();
+    m_clientLink.close();
+}
+
+} // namespace devicesim

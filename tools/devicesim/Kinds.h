@@ -1,0 +1,105 @@
+#pragma once
+
+#include "PcTelemetry.h"
+#include "SimDevice.h"
+
+#include <QElapsedTimer>
+#include <memory>
+
+// The device kinds of the family.
+namespace devicesim {
+
+// The outlet ("SW" with "on" 1/0) and the wall switch ("SW" with "s" 2 on, 1 off): one relay.
+class RelayDevice : public SimDevice
+{
+    Q_OBJECT
+public:
+    enum class Kind { Outlet, WallSwitch };
+    RelayDevice(Kind kind, const DeviceContext &ctx, const QString &productName, const QString &chipId,
+                const QString &fw, QObject *parent = nullptr);
+
+protected:
+    QJsonObject status() override;
+    bool command(const QString &code, const QJsonObject &message) override;
+
+private:
+    void setOn(bool on);
+    Kind m_kind;
+    bool m_on = false;
+    QElapsedTimer m_onSince;
+};
+
+// Light, soil moisture, fertility, soil and air temperature and battery, drifting slowly.
+class PlantDevice : public SimDevice
+{
+    Q_OBJECT
+public:
+    PlantDevice(const DeviceContext &ctx, const QString &productName, const QString &chipId, const QString &fw,
+                QObject *parent = nullptr);
+
+protected:
+    QJsonObject status() override;
+    void tick() override;
+
+private:
+    double m_light = 46, m_moisture = 34, m_fertility = 22, m_soilTemp = 21.5, m_airTemp = 23.0, m_battery = 78;
+};
+
+// The PC client registered on its own: reports the PC, takes shut-down (1) and restart (3).
+class PcMonitorDevice : public SimDevice
+{
+    Q_OBJECT
+public:
+    PcMonitorDevice(const DeviceContext &ctx, const QString &productName, const QString &chipId, const QString &fw,
+                    QObject *parent = nullptr);
+
+protected:
+    QJsonObject status() override;
+    bool command(const QString &code, const QJsonObject &message) override;
+    void serverMessage(const QJsonObject &message) override;
+    QStringList topics() const override;
+
+private:
+    void powerCycle(int offMs);
+    PcTelemetry m_telemetry{true};
+    PcClientAgent m_agent;
+    QElapsedTimer m_pcBoot;
+};
+
+// The power-switch card inside a PC, the PC it switches, and that PC's client program, which holds a
+// broker session of its own on the card's server topic while the PC runs.
+class PcSwitchCard : public SimDevice
+{
+    Q_OBJECT
+public:
+    PcSwitchCard(const DeviceContext &ctx, const QString &productName, const QString &chipId, const QString &fw,
+                 QObject *parent = nullptr);
+
+protected:
+    QJsonObject status() override;
+    bool command(const QString &code, const QJsonObject &message) override;
+    void onRegistered(const QString &token) override;
+    void tick() override;
+
+private:
+    void powerOn(int delayMs);
+    void powerOff(bool graceful);
+    void clientUp();
+    void clientDown(bool signOff);
+    void later(int ms, std::function<void()> step);
+
+    PcTelemetry m_telemetry{false};
+    MqttLink m_clientLink;
+    PcClientAgent m_agent;
+    QString m_clientUser, m_clientPass;
+    bool m_pcOn = true;
+    bool m_closing = false;
+    int m_autoPower = 0;
+    int m_lock = 0;
+    double m_caseTemp = 33.5;
+    QElapsedTimer m_pcBoot;
+    QElapsedTimer m_shutdownSince;
+    int m_pcGeneration = 0; // invalidates delayed PC steps when a new command overrides them
+};
+
+} // namespace devicesim

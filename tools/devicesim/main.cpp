@@ -1,0 +1,132 @@
+// The simulated devices of the local stack: every device of the fleet file with an owner gets its
+// own broker session; the device without one waits for provisioning behind its access point.
+//   devicesim --config FILE
+#include "Kinds.h"
+#include "ProvisioningAp.h"
+#include "QuitOnSignal.h"
+#include "Registrar.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <sys/stat.h>
+
+using namespace devicesim;
+
+namespace {
+
+SimDevice *makeDevice(const QString &kind, const DeviceContext &ctx, const QString &pn, const QString &chip,
+                      const QString &fw, QObject *parent)
+{
+    if (kind == QLatin1String("pcswitch"))
+        return new PcSwitchCard(ctx, pn, chip, fw, parent);
+    if (kind == QLatin1String("pcmonitor"))
+        return new PcMonitorDevice(ctx, pn, chip, fw, parent);
+    if (kind == QLatin1String("outlet"))
+        return new RelayDevice(RelayDevice::Kind::Outlet, ctx, pn, chip, fw, parent);
+    if (kind == QLatin1String("switch"))
+        return new RelayDevice(RelayDevice::Kind::WallSwitch, ctx, pn, chip, fw, parent);
+    if (kind == QLatin1String("plant"))
+        return new PlantDevice(ctx, pn, chip, fw, parent);
+    return nullptr;
+}
+
+QJsonObject readObject(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    ::umask(077);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("devicesim"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("config"), QStringLiteral("Configuration file."), QStringLiteral("file")});
+    parser.process(app);
+
+    const QJsonObject cfg = readObject(parser.value(QStringLiteral("config")));
+    const QJsonObject fleet = readObject(cfg.value("fleetFile").toString());
+    QFile keyFile(cfg.value("factoryKeyFile").toString());
+    if (cfg.isEmpty() || fleet.isEmpty() || !keyFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "devicesim: the configuration, the fleet file or the factory key cannot be read\n");
+        return 2;
+    }
+    const QHostAddress apAddress(cfg.value("apHost").toString(QStringLiteral("127.0.0.1")));
+    if (!apAddress.isLoopback()) {
+        std::fprintf(stderr, "devicesim: the access point listens on loopback addresses only\n");
+        return 2;
+    }
+
+    Registrar registrar(cfg.value("cloudUrl").toString(), cfg.value("caFile").toString(), keyFile.readAll().trimmed());
+    DeviceContext ctx;
+    ctx.mqttHost = cfg.value("mqttHost").toString(ctx.mqttHost);
+    ctx.mqttPort = cfg.value("mqttPort").toInt(ctx.mqttPort);
+    ctx.caFile = cfg.value("caFile").toString();
+    ctx.registrar = &registrar;
+    ctx.statusSeconds = cfg.value("statusSeconds").toInt(ctx.statusSeconds);
+
+    QList<SimDevice *> running;
+    ProvisioningAp *ap = nullptr;
+    for (const QJsonValue &v : fleet.value("devices").toArray()) {
+        const QJsonObject d = v.toObject();
+        SimDevice *dev = makeDevice(d.value("kind").toString(), ctx, d.value("productName").toString(),
+                                    d.value("chipId").toString(), d.value("fw").toString(), &app);
+        if (!dev) {
+            std::fprintf(stderr, "devicesim: unknown kind %s\n", qPrintable(d.value("kind").toString()));
+            return 2;
+        }
+        if (d.value("provisioning").toBool()) {
+            if (ap) {
+                std::fprintf(stderr, "devicesim: one device at a time waits for provisioning\n");
+                return 2;
+            }
+            dev->setResetToProvisioning(true);
+            ap = new ProvisioningAp(dev, apAddress, cfg.value("apPort").toInt(18080), &app);
+            if (!ap->open())
+                return 1;
+        } else {
+            running << dev;
+        }
+    }
+
+    // Ready once every device of the fleet has been online.
+    const QString readyFile = cfg.value("readyFile").toString();
+    auto seen = std::make_shared<QSet<SimDevice *>>();
+    for (SimDevice *dev : std::as_const(running)) {
+        QObject::connect(dev, &SimDevice::onlineChanged, &app, [seen, dev, total = running.size(), readyFile](bool up) {
+            if (!up || seen->contains(dev))
+                return;
+            seen->insert(dev);
+            if (seen->size() == total && !readyFile.isEmpty()) {
+                QSaveFile f(readyFile);
+                if (f.open(QIODevice::WriteOnly)) {
+                    f.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+                    f.commit();
+                }
+                qInfo() << "devicesim: all" << total << "devices online";
+            }
+        });
+        dev->start();
+    }
+    vandutools::quitOnSignals();
+    const int rc = QCoreApplication::exec();
+    for (SimDevice *dev : std::as_const(running))
+        dev->stop();
+    if (!readyFile.isEmpty())
+        QFile::remove(readyFile);
+    qInfo() << "devicesim stopped";
+    return rc;
+}
