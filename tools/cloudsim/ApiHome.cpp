@@ -4,6 +4,7 @@
 #include "Params.h"
 #include "Products.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QSet>
 
@@ -215,12 +216,14 @@ Answer CloudService::deviceUnbind(Call &c)
         return badParam(c, p.badKey);
     if (!splitClientId(clientId, &pn, &chip))
         return fail(c, "deviceUnknown");
-    const auto d = m_db.row(QStringLiteral("SELECT id, owner_uid FROM devices WHERE product_name = ? AND chip_id = ?"),
-                            {pn, chip});
+    const auto d = m_db.row(
+        QStringLiteral("SELECT id, owner_uid, token FROM devices WHERE product_name = ? AND chip_id = ?"), {pn, chip});
     if (!d)
         return fail(c, "deviceUnknown");
     const qint64 id = d->value("id").toLongLong();
+    bool reset = false;
     if (d->value("owner_uid").toLongLong() == c.uid) {
+        reset = true;
         m_db.begin();
         m_db.exec(QStringLiteral("DELETE FROM shares WHERE device_id = ?"), {id});
         m_db.exec(QStringLiteral("UPDATE devices SET owner_uid = NULL, claim_uid = NULL, device_name = '', "
@@ -236,6 +239,15 @@ Answer CloudService::deviceUnbind(Call &c)
         return fail(c, "deviceNotYours");
     }
     writeBrokerFiles(true);
+    if (reset) {
+        // The former owner loses the right to publish to the device with this very answer, so the
+        // reset the client sends after it would be dropped by the broker: the cloud sends it.
+        const QString token = d->value("token").toString();
+        const QString tk = QString::fromLatin1(
+            QCryptographicHash::hash((token + pn + QStringLiteral("RT")).toUtf8(), QCryptographicHash::Md5).toHex());
+        m_broker.publish(QStringLiteral("su/%1/%2/client").arg(pn, token),
+                         QJsonDocument(QJsonObject{{"c", "RT"}, {"tk", tk}}).toJson(QJsonDocument::Compact));
+    }
     return ok(c, QJsonObject{}, "unbound");
 }
 

@@ -87,8 +87,14 @@ bool prepareAndRun(QSqlQuery &q, const QString &sql, const QVariantList &args, Q
         *error = q.lastError().text();
         return false;
     }
-    for (int i = 0; i < args.size(); ++i)
-        q.bindValue(i, args.at(i));
+    for (int i = 0; i < args.size(); ++i) {
+        const QVariant &v = args.at(i);
+        // An empty text is a value, not NULL (Qt binds a null QString as NULL).
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            q.bindValue(i, QStringLiteral(""));
+        else
+            q.bindValue(i, v);
+    }
     if (!q.exec()) {
         *error = q.lastError().text();
         return false;
