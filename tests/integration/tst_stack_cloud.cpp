@@ -25,6 +25,7 @@ private slots:
     void badInput();
     void demoHome();
     void roomsRoundTrip();
+    void avatarUpload();
     void provisionedDeviceRegistersAndBinds();
 
 private:
@@ -296,6 +297,35 @@ void TestStackCloud::roomsRoundTrip()
     const qint64 demoRoom = call(m_stack, "device/device_list_v2", {}, m_demoToken).body().toObject().value("roomList")
                                 .toArray().first().toObject().value("id").toInteger();
     QCOMPARE(call(m_stack, "home/room_delete", {{"roomId", demoRoom}}, token, QStringLiteral("roomId=%1").arg(demoRoom)).code(), 400);
+}
+
+void TestStackCloud::avatarUpload()
+{
+    const QString phone = freshPhone();
+    QCOMPARE(call(m_stack, "sms/signup", {{"type", 0}, {"telphone", phone}}).code(), 200);
+    const QString code = get(m_stack, m_stack.baseUrl + "/dev/sms?phone=" + phone).body().toObject().value("code").toString();
+    const QString token =
+        call(m_stack, "user/signup", {{"telphone", phone}, {"smsCode", code}, {"password", "secret-123"}}).body().toObject().value("token").toString();
+    QVERIFY(!token.isEmpty());
+
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\x01');
+    // "_avatar" and the empty "value" stay out of the signature.
+    const QJsonObject body{{"key", "avatar"}, {"value", ""}, {"_avatar", QString::fromLatin1(png.toBase64())}, {"avatarExt", "png"}};
+    Reply r = call(m_stack, "user/user_update", body, token, QStringLiteral("avatarExt=png&key=avatar"));
+    QCOMPARE(r.code(), 200);
+    const QString url = r.body().toObject().value("value").toString();
+    QVERIFY(url.startsWith(m_stack.baseUrl + "/files/"));
+    const Reply file = get(m_stack, url);
+    QCOMPARE(file.http, 200);
+    QCOMPARE(file.raw, png);
+    QCOMPARE(call(m_stack, "user/user_profile", {}, token).body().toObject().value("avatar").toString(), url);
+
+    // Not a picture: refused, and the avatar stays.
+    const QJsonObject junk{{"key", "avatar"}, {"value", ""}, {"_avatar", QString::fromLatin1(QByteArray("GIF89a").toBase64())}, {"avatarExt", "png"}};
+    QCOMPARE(call(m_stack, "user/user_update", junk, token, QStringLiteral("avatarExt=png&key=avatar")).code(), 400);
+    QCOMPARE(call(m_stack, "user/user_profile", {}, token).body().toObject().value("avatar").toString(), url);
+    // Paths outside the upload folder are not served.
+    QCOMPARE(get(m_stack, m_stack.baseUrl + "/files/..%2Fcloud.db").http, 404);
 }
 
 void TestStackCloud::provisionedDeviceRegistersAndBinds()

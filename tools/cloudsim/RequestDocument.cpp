@@ -3,10 +3,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 
 namespace cloudsim {
 
@@ -60,9 +62,18 @@ namespace {
 
 QString realText(double d)
 {
-    QString s = QString::number(d, 'g', QLocale::FloatingPointShortest);
-    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')) && !s.contains(QLatin1Char('n'))
-        && !s.contains(QLatin1Char('i')))
+    // As a client writes a real: the shortest digits that read back as the same number, in fixed
+    // notation from 1e-6 up to 1e21 (an integral value gets ".0"), in exponent notation outside
+    // ("1e-7", "1.5e+21").
+    const double a = std::abs(d);
+    if (a != 0 && (a < 1e-6 || a >= 1e21)) {
+        QString s = QString::number(d, 'e', QLocale::FloatingPointShortest);
+        static const QRegularExpression exponent(QStringLiteral("e([+-])0*(\\d)"));
+        s.replace(exponent, QStringLiteral("e\\1\\2"));
+        return s;
+    }
+    QString s = QString::number(d, 'f', QLocale::FloatingPointShortest);
+    if (!s.contains(QLatin1Char('.')))
         s += QStringLiteral(".0");
     return s;
 }
