@@ -63,6 +63,7 @@ class TestStackBroker : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase() { releaseNetwork(); }
     void foreignDeviceTopicsAreRefused();
     void devicesAnswerAndSwitch_data();
     void devicesAnswerAndSwitch();

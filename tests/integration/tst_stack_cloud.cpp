@@ -15,6 +15,7 @@ class TestStackCloud : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase() { releaseNetwork(); }
     void signUpAndSignIn();
     void wrongSmsCodeAndPassword();
     void tokenChecks_data();
@@ -26,6 +27,8 @@ private slots:
     void demoHome();
     void roomsRoundTrip();
     void avatarUpload();
+    void accessPointBadInput_data();
+    void accessPointBadInput();
     void provisionedDeviceRegistersAndBinds();
 
 private:
@@ -326,6 +329,32 @@ void TestStackCloud::avatarUpload()
     QCOMPARE(call(m_stack, "user/user_profile", {}, token).body().toObject().value("avatar").toString(), url);
     // Paths outside the upload folder are not served.
     QCOMPARE(get(m_stack, m_stack.baseUrl + "/files/..%2Fcloud.db").http, 404);
+}
+
+void TestStackCloud::accessPointBadInput_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<int>("http");
+    QTest::newRow("not JSON") << "/getInfo" << QByteArray("ssid=x") << 400;
+    QTest::newRow("body not a map") << "/Config" << QByteArray(R"({"path":"/Config","body":[1]})") << 400;
+    QTest::newRow("unknown path") << "/reboot" << QByteArray(R"({"path":"/reboot","body":{}})") << 404;
+    QTest::newRow("oversized") << "/Config" << QByteArray(64 * 1024, '{') << 413;
+    QTest::newRow("uid as text") << "/Config"
+                                 << QByteArray(R"({"path":"/Config","body":{"ssid":"VanduHome","password":"home-password","uid":"1"}})")
+                                 << 200; // answered, with a code other than 200
+}
+
+void TestStackCloud::accessPointBadInput()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, document);
+    QFETCH(int, http);
+    const QString ap = QStringLiteral("http://%1:%2").arg(m_stack.apHost).arg(m_stack.apPort);
+    const Reply r = postRaw(m_stack, ap + path, document);
+    QCOMPARE(r.http, http);
+    QVERIFY(r.code() != 200);
+    QCOMPARE(postRaw(m_stack, ap + "/getInfo", R"({"path":"/getInfo","body":{}})").code(), 200);
 }
 
 void TestStackCloud::provisionedDeviceRegistersAndBinds()

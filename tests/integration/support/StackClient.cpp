@@ -49,14 +49,22 @@ Reply finish(QNetworkReply *reply)
     return r;
 }
 
+QNetworkAccessManager *g_nam = nullptr;
+
 QNetworkAccessManager &nam()
 {
-    // Owned by the application object, so that it goes before the network stack does.
-    static QNetworkAccessManager *m = new QNetworkAccessManager(QCoreApplication::instance());
-    return *m;
+    if (!g_nam)
+        g_nam = new QNetworkAccessManager(QCoreApplication::instance());
+    return *g_nam;
 }
 
 } // namespace
+
+void releaseNetwork()
+{
+    delete g_nam;
+    g_nam = nullptr;
+}
 
 Stack Stack::load()
 {
