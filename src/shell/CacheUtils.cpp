@@ -1,6 +1,7 @@
 #include "CacheUtils.h"
 
 #include "Config.h"
+#include "SecretStore.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,11 +9,22 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <memory>
+#include <atomic>
+
+// The newest file text waiting for the writer thread. Saves asked in a burst are written once: the
+// writer takes whatever is newest when it runs, and later queued runs find nothing to do.
+struct CacheUtils::Pending
+{
+    QMutex mutex;
+    QByteArray bytes;
+    QString path;
+    bool waiting = false;
+    std::atomic<bool> lastOk{true};
+};
 
 namespace {
 std::unique_ptr<CacheUtils> &slot()
@@ -21,23 +33,32 @@ std::unique_ptr<CacheUtils> &slot()
     return store;
 }
 
-// Saves carry a generation number; an older save never overwrites a newer one.
-QMutex saveMutex;
-quint64 savedGeneration = 0;
+bool saveFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (out.write(bytes) != bytes.size())
+        return false;
+    return out.commit();
+}
 } // namespace
 
 CacheUtils *CacheUtils::instance()
 {
     if (!slot())
-        slot().reset(new CacheUtils(defaultFilePath()));
+        slot().reset(new CacheUtils(defaultFilePath(), std::make_shared<KeychainVault>()));
     return slot().get();
 }
 
-CacheUtils *CacheUtils::open(const QString &filePath)
+CacheUtils *CacheUtils::open(const QString &filePath, std::shared_ptr<KeyVault> vault)
 {
     if (slot())
-        slot()->flush();
-    slot().reset(new CacheUtils(filePath));
+        slot()->reopen(filePath, std::move(vault));
+    else
+        slot().reset(new CacheUtils(filePath, std::move(vault)));
     return slot().get();
 }
 
@@ -51,11 +72,37 @@ QString CacheUtils::defaultFilePath()
     return QDir(dir).filePath(QStringLiteral("settings.json"));
 }
 
-CacheUtils::CacheUtils(const QString &filePath)
-    : m_path(filePath)
+CacheUtils::CacheUtils(const QString &filePath, std::shared_ptr<KeyVault> vault)
+    : m_pending(std::make_shared<Pending>())
 {
     m_writer.setMaxThreadCount(1);
+    reopen(filePath, std::move(vault));
+}
+
+CacheUtils::~CacheUtils()
+{
+    flush();
+}
+
+void CacheUtils::reopen(const QString &filePath, std::shared_ptr<KeyVault> vault)
+{
+    flush();
+    m_path = filePath;
+    m_data = QJsonObject();
+    m_setAside.clear();
+    m_pending->lastOk = true;
+    m_secrets = std::make_unique<SecretStore>(filePath, std::move(vault));
     load();
+    Q_EMIT cleared();
+}
+
+std::optional<QJsonObject> CacheUtils::parseStore(const QByteArray &bytes, const SecretStore &secrets, bool *plainFound)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return secrets.reveal(doc.object(), plainFound);
 }
 
 void CacheUtils::load()
@@ -63,20 +110,22 @@ void CacheUtils::load()
     QFile f(m_path);
     if (!f.exists())
         return;
-    if (!f.open(QIODevice::ReadOnly)) {
-        return; // unreadable: start empty, leave the file as it is
-    }
+    if (!f.open(QIODevice::ReadOnly))
+        return; // unreadable: start empty; the file is not ours to move
     const QByteArray bytes = f.readAll();
     f.close();
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
-    if (err.error == QJsonParseError::NoError && doc.isObject()) {
-        m_data = doc.object();
+    bool plainFound = false;
+    if (auto data = parseStore(bytes, *m_secrets, &plainFound)) {
+        m_data = *data;
+        // Secret members an earlier version kept in plain are sealed at once.
+        if (plainFound)
+            scheduleSave();
         return;
     }
     // Damaged: keep it for inspection under a new name and start empty.
-    m_setAside = m_path + QStringLiteral(".damaged-") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    QFile::rename(m_path, m_setAside);
+    const QString aside = m_path + QStringLiteral(".damaged-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    if (QFile::rename(m_path, aside))
+        m_setAside = aside;
 }
 
 QVariant CacheUtils::read(const QString &key) const
@@ -120,21 +169,50 @@ void CacheUtils::clear()
     Q_EMIT cleared();
 }
 
+QString CacheUtils::keyHome() const
+{
+    switch (m_secrets->keyHome()) {
+    case SecretStore::KeyHome::Keychain:
+        return QStringLiteral("keychain");
+    case SecretStore::KeyHome::File:
+        return QStringLiteral("file");
+    case SecretStore::KeyHome::Memory:
+        return QStringLiteral("memory");
+    case SecretStore::KeyHome::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+bool CacheUtils::lastSaveOk() const
+{
+    return m_pending->lastOk;
+}
+
 void CacheUtils::scheduleSave()
 {
-    const quint64 generation = ++m_generation;
-    const QByteArray bytes = QJsonDocument(m_data).toJson(QJsonDocument::Compact);
-    const QString path = m_path;
-    (void)QtConcurrent::run(&m_writer, [generation, bytes, path] {
-        QMutexLocker lock(&saveMutex);
-        Q_UNUSED(generation);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
-            return;
-        out.write(bytes);
-        if (out.commit())
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Sealing happens here, on the thread that owns the store; the writer only writes bytes.
+    const QByteArray bytes = QJsonDocument(m_secrets->protect(m_data)).toJson(QJsonDocument::Compact);
+    {
+        QMutexLocker lock(&m_pending->mutex);
+        m_pending->bytes = bytes;
+        m_pending->path = m_path;
+        m_pending->waiting = true;
+    }
+    std::shared_ptr<Pending> pending = m_pending;
+    m_writer.start([pending] {
+        QByteArray out;
+        QString path;
+        {
+            QMutexLocker lock(&pending->mutex);
+            if (!pending->waiting)
+                return;
+            out = std::move(pending->bytes);
+            path = pending->path;
+            pending->bytes.clear();
+            pending->waiting = false;
+        }
+        pending->lastOk = saveFile(path, out);
     });
 }
 
