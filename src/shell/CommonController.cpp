@@ -1,6 +1,7 @@
 #include "CommonController.h"
 
 #include "CacheUtils.h"
+#include "MQTTState.h"
 
 #include <QCryptographicHash>
 
@@ -20,7 +21,14 @@ void CommonController::setTabIndex(int index)
     Q_EMIT tabIndexChanged();
 }
 
-void CommonController::onInit() {}
+void CommonController::onInit()
+{
+    // Cheap: no broker client exists until the state is asked to connect.
+    if (!m_mqttState) {
+        m_mqttState = new MQTTState(this);
+        Q_EMIT mqttStateChanged();
+    }
+}
 
 void CommonController::onReady()
 {

@@ -5,6 +5,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class CacheUtils;
+class MQTTState;
+Q_MOC_INCLUDE("MQTTState.h")
 
 // Base of every controller: the settings store handle, the selected tab and the command token.
 // Lifecycle: construction, onInit (registered and first used), onReady (after the first frame),
@@ -16,11 +18,15 @@ class CommonController : public QObject
     QML_UNCREATABLE("Controllers are created by the registry")
     Q_PROPERTY(int tabIndex READ tabIndex WRITE setTabIndex NOTIFY tabIndexChanged)
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
+    // The controller's own device message state, made in onInit; only the home controller's is ever
+    // connected, the others reach the connection through the home controller.
+    Q_PROPERTY(MQTTState *mqttState READ mqttState NOTIFY mqttStateChanged)
 public:
     explicit CommonController(QObject *parent = nullptr);
     ~CommonController() override;
 
     CacheUtils *cache() const { return m_cache; }
+    MQTTState *mqttState() const { return m_mqttState; }
 
     int tabIndex() const { return m_tabIndex; }
     void setTabIndex(int index);
@@ -37,12 +43,14 @@ public:
 Q_SIGNALS:
     void tabIndexChanged();
     void readyChanged();
+    void mqttStateChanged();
     void closed();
 
 protected:
     CacheUtils *m_cache = nullptr;
 
 private:
+    MQTTState *m_mqttState = nullptr;
     int m_tabIndex = 0;
     bool m_ready = false;
     bool m_closed = false;
