@@ -1,6 +1,7 @@
 #include "AppRoutes.h"
 
 #include "ControllerRegistry.h"
+#include "UserCacheManageController.h"
 
 namespace {
 QUrl page(const char *file)
@@ -25,6 +26,9 @@ QList<RouteNode> appRoutes()
         RouteNode{"/common", page("shell/EmptyPage.qml"), userBinding, {}, {},
                   {
                       RouteNode{"/404", page("shell/NotFoundView.qml")},
+                      // The settings screen creates its own cache manager.
+                      RouteNode{"/settings", page("shell/SettingsView.qml"), {},
+                                [] { return new UserCacheManageController; }},
                   }},
         RouteNode{"/user", page("shell/EmptyPage.qml"), userBinding, {}, {}, {}},
     };

@@ -13,6 +13,28 @@ ApplicationWindow {
     color: "transparent"
     visible: false
 
+    // The theme the mode shows: every control takes its colours from this palette.
+    palette.window: ThemeState.backgroundColor
+    palette.windowText: ThemeState.textColor
+    palette.base: ThemeState.inputFillColor
+    palette.alternateBase: ThemeState.cardColor
+    palette.text: ThemeState.textColor
+    palette.button: ThemeState.chipColor
+    palette.buttonText: ThemeState.textColor
+    palette.brightText: ThemeState.onPrimaryColor
+    palette.highlight: ThemeState.primaryColor
+    palette.highlightedText: ThemeState.onPrimaryColor
+    palette.placeholderText: ThemeState.subTextColor
+    palette.toolTipBase: ThemeState.cardColor
+    palette.toolTipText: ThemeState.textColor
+    palette.light: ThemeState.cardColor
+    palette.midlight: ThemeState.chipColor
+    palette.mid: ThemeState.dividerColor
+    palette.dark: ThemeState.subTextColor
+    palette.shadow: ThemeState.barrierColor
+    palette.link: ThemeState.primaryColor
+    font.pixelSize: 14
+
     StackView {
         id: stack
         anchors.fill: parent

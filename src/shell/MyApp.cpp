@@ -3,9 +3,11 @@
 #include "AppRoutes.h"
 #include "Config.h"
 #include "ControllerRegistry.h"
+#include "LocaleController.h"
 #include "LocaleState.h"
 #include "Navigator.h"
 #include "StartController.h"
+#include "ThemeController.h"
 #include "TrayMenu.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,9 @@ MyApp::~MyApp() = default;
 void MyApp::registerControllers()
 {
     auto &registry = ControllerRegistry::instance();
+    // Theme and language first: their onInit applies the stored choices before any screen exists.
+    registry.put<ThemeController>(new ThemeController, true);
+    registry.put<LocaleController>(new LocaleController, true);
     registry.put<StartController>(new StartController, true);
 }
 
@@ -36,8 +41,10 @@ void MyApp::installRoutes()
 
 bool MyApp::start(QQmlApplicationEngine &engine, bool desktop)
 {
-    QCoreApplication::installTranslator(LocaleState::instance());
-    connect(LocaleState::instance(), &LocaleState::languageChanged, &engine, &QQmlEngine::retranslate);
+    LocaleState::instance()->install();
+    LocaleState::instance()->attachEngine(&engine);
+    ThemeState::applyApplicationFont();
+    ThemeState::loadDigiFont();
 
     installRoutes();
     registerControllers();
