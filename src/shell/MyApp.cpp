@@ -3,11 +3,11 @@
 #include "AppRoutes.h"
 #include "Config.h"
 #include "ControllerRegistry.h"
-#include "LocaleController.h"
+#include "HomeController.h"
+#include "ImageUtils.h"
 #include "LocaleState.h"
 #include "Navigator.h"
 #include "StartController.h"
-#include "ThemeController.h"
 #include "TrayMenu.h"
 
 #include <QCoreApplication>
@@ -28,10 +28,9 @@ MyApp::~MyApp() = default;
 void MyApp::registerControllers()
 {
     auto &registry = ControllerRegistry::instance();
-    // Theme and language first: their onInit applies the stored choices before any screen exists.
-    registry.put<ThemeController>(new ThemeController, true);
-    registry.put<LocaleController>(new LocaleController, true);
     registry.put<StartController>(new StartController, true);
+    // The home controller last: its start reads the session registered above.
+    registry.put<HomeController>(new HomeController, true);
 }
 
 void MyApp::installRoutes()
@@ -41,15 +40,14 @@ void MyApp::installRoutes()
 
 bool MyApp::start(QQmlApplicationEngine &engine, bool desktop)
 {
-    LocaleState::instance()->install();
-    LocaleState::instance()->attachEngine(&engine);
-    ThemeState::applyApplicationFont();
-    ThemeState::loadDigiFont();
+    QCoreApplication::installTranslator(LocaleState::instance());
+    connect(LocaleState::instance(), &LocaleState::languageChanged, &engine, &QQmlEngine::retranslate);
 
     installRoutes();
     registerControllers();
 
     engine.addImportPath(QStringLiteral("qrc:/"));
+    ImageUtils::installProvider(&engine);
     engine.load(QUrl(QStringLiteral("qrc:/Vandu/shell/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return false;
@@ -86,8 +84,20 @@ bool MyApp::start(QQmlApplicationEngine &engine, bool desktop)
         m_window->show();
         m_window->requestActivate();
         m_tray = new TrayMenu(this);
+        // The home controller handles the tray and the window events.
+        if (auto *home = ControllerRegistry::instance().find<HomeController>()) {
+            home->attachWindow(m_window);
+            home->setTrayMenuPopup([tray = QPointer<TrayMenu>(m_tray)] {
+                if (tray)
+                    tray->popUpMenu();
+            });
+            home->setExitHandler([] { QCoreApplication::quit(); });
+        }
         connect(m_tray, &TrayMenu::menuItemClicked, this, &MyApp::handleTray);
-        connect(m_tray, &TrayMenu::iconActivated, this, [this] { handleTray(QStringLiteral("show_window")); });
+        connect(m_tray, &TrayMenu::iconActivated, this, [] {
+            if (auto *home = ControllerRegistry::instance().find<HomeController>())
+                home->onTrayIconMouseDown();
+        });
         m_tray->install();
     } else {
         m_window->showFullScreen();
@@ -97,16 +107,6 @@ bool MyApp::start(QQmlApplicationEngine &engine, bool desktop)
 
 void MyApp::handleTray(const QString &key)
 {
-    if (!m_window)
-        return;
-    if (key == QLatin1String("show_window")) {
-        m_window->show();
-        m_window->raise();
-        m_window->requestActivate();
-    } else if (key == QLatin1String("office_site")) {
-        QDesktopServices::openUrl(QUrl(Config::officeSite()));
-    } else if (key == QLatin1String("exit_app")) {
-        m_window->close();
-        QCoreApplication::quit();
-    }
+    if (auto *home = ControllerRegistry::instance().find<HomeController>())
+        home->onTrayMenuItemClick(key);
 }

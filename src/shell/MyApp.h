@@ -27,7 +27,7 @@ public:
     bool start(QQmlApplicationEngine &engine, bool desktop);
     QQuickWindow *window() const { return m_window; }
 
-    // The tray menu's actions until the home controller takes them over.
+    // Hands a tray menu choice to the home controller.
     void handleTray(const QString &key);
 
 private:

@@ -5,6 +5,7 @@
 
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <utility>
 
 Navigator *Navigator::instance()
 {
@@ -41,6 +42,8 @@ bool Navigator::prepare(const QString &name, const QVariant &argument, Frame &fr
     auto &registry = ControllerRegistry::instance();
     const int previous = registry.currentRoute();
     registry.setCurrentRoute(frame.routeId);
+    const bool wasPreparing = std::exchange(m_preparing, true);
+    const QVariant previousArgument = std::exchange(m_preparingArgument, argument);
     if (entry->binding)
         entry->binding();
     CommonController *controller = nullptr;
@@ -48,6 +51,8 @@ bool Navigator::prepare(const QString &name, const QVariant &argument, Frame &fr
         CommonController *made = entry->controller();
         controller = registry.putObject(QString::fromLatin1(made->metaObject()->className()), made);
     }
+    m_preparing = wasPreparing;
+    m_preparingArgument = previousArgument;
     registry.setCurrentRoute(previous);
 
     page = entry->page;

@@ -46,6 +46,11 @@ public:
     QStringList stackNames() const;
     // The argument that the top screen was opened with.
     QVariant currentArgument() const { return m_stack.isEmpty() ? QVariant() : m_stack.last().argument; }
+    // The argument of the screen being built while its binding and controller are made (a
+    // controller's onInit reads it there), otherwise the top screen's.
+    QVariant routeArgument() const { return m_preparing ? m_preparingArgument : currentArgument(); }
+    // Every full route name of the table, in tree order.
+    Q_INVOKABLE QStringList routeNames() const { return m_routes.names(); }
 
     // Empties the stack without telling the view (tests).
     void reset();
@@ -75,5 +80,7 @@ private:
 
     RouteTable m_routes;
     QList<Frame> m_stack;
+    bool m_preparing = false;
+    QVariant m_preparingArgument;
     int m_nextRouteId = 1;
 };

@@ -12,7 +12,7 @@ VPage {
     StackLayout {
         anchors.fill: parent
         currentIndex: root.controller ? root.controller.tabIndex : 0
-        StartTabPlaceholder { objectName: "homeTab"; title: qsTr("我家") }
+        HomeView { objectName: "homeTab" }
         StartTabPlaceholder { objectName: "userTab"; title: qsTr("我的") }
     }
 

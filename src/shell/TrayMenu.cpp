@@ -3,6 +3,7 @@
 #include "PlatformUtils.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -61,6 +62,12 @@ bool TrayMenu::install()
     });
     m_icon->show();
     return true;
+}
+
+void TrayMenu::popUpMenu()
+{
+    if (m_menu)
+        m_menu->popup(QCursor::pos());
 }
 
 bool TrayMenu::isShown() const

@@ -23,6 +23,8 @@ public:
 
     bool install();
     bool isShown() const;
+    // Pops the menu up at the pointer (a primary click on macOS does that).
+    void popUpMenu();
 
 Q_SIGNALS:
     void menuItemClicked(const QString &key);

@@ -1,8 +1,10 @@
 // Qt Quick Test runner for the screens and controls, offscreen, with the application's module.
 #include "CacheUtils.h"
+#include "Config.h"
 #include "MyApp.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQuickTest>
@@ -14,6 +16,12 @@ public Q_SLOTS:
     void applicationAvailable()
     {
         CacheUtils::open(QDir(m_dir.path()).filePath(QStringLiteral("settings.json")));
+        // Screens under test never reach a local stack running on the default ports: nothing
+        // listens on port 1. The developer account is a fixed test user.
+        Config::set(QStringLiteral("apiUrl"), QStringLiteral("https://127.0.0.1:1/api"));
+        Config::set(QStringLiteral("jobUrl"), QStringLiteral("https://127.0.0.1:1/job"));
+        Config::set(QStringLiteral("mqtt"), QJsonObject{{"host", "127.0.0.1"}, {"port", 1}, {"secure", true}});
+        Config::set(QStringLiteral("developerUid"), QStringLiteral("4242"));
         MyApp::installRoutes();
         MyApp::registerControllers();
     }

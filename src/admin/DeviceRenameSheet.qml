@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vandu
+
+// Renaming a device: a sheet 200 high titled "设备名称" with the name field (starting with the
+// current name, focused) and "提交". The typed text starts empty and follows each edit, so
+// "提交" without typing is refused by deviceUpdate with "无改变". Closes itself on success.
+MyShowModellBottomSheet {
+    id: sheet
+
+    property SensorSettingController controller: null
+    property string typed: ""
+
+    objectName: "renameSheet"
+    sheetHeight: 200
+    title: qsTr("设备名称")
+
+    Connections {
+        target: sheet.controller
+        function onDeviceUpdated(key, value) { if (key === "deviceName") sheet.close() }
+    }
+
+    content: Component {
+        ColumnLayout {
+            spacing: 12
+            TextField {
+                id: nameField
+                objectName: "nameField"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                placeholderText: qsTr("设备名称")
+                text: sheet.controller ? sheet.controller.device.deviceName : ""
+                focus: true
+                onTextEdited: sheet.typed = text
+                Component.onCompleted: forceActiveFocus()
+            }
+            Button {
+                objectName: "submitButton"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                text: qsTr("提交")
+                highlighted: true
+                onClicked: if (sheet.controller) sheet.controller.deviceUpdate("deviceName", sheet.typed, false)
+            }
+            Item { Layout.fillHeight: true }
+        }
+    }
+}

@@ -1,0 +1,662 @@
+#include "HomeController.h"
+
+#include "CacheUtils.h"
+#include "Config.h"
+#include "ControllerRegistry.h"
+#include "HttpsUtils.h"
+#include "LocaleState.h"
+#include "MQTTState.h"
+#include "Navigator.h"
+#include "PlatformUtils.h"
+#include "RequestBodyModel.h"
+#include "SubDataModel.h"
+#include "UserController.h"
+#include "Utils.h"
+
+#include <QDirIterator>
+#include <QEvent>
+#include <QJsonArray>
+#include <QNetworkInformation>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+std::function<void()> &versionCheckHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool &watchPlatformNetwork()
+{
+    static bool watch = true;
+    return watch;
+}
+
+QHash<QString, QUrl> &registeredBlocks()
+{
+    static QHash<QString, QUrl> blocks;
+    return blocks;
+}
+
+// The kind blocks of the home card by product type.
+const QHash<QString, QString> &blockFiles()
+{
+    static const QHash<QString, QString> files{
+        {QStringLiteral("BOOT_SWITCH"), QStringLiteral("SensorPCSWHomeBlock.qml")},
+        {QStringLiteral("PLANT"), QStringLiteral("SensorPlantHomeBlock.qml")},
+        {QStringLiteral("PC_MONITOR"), QStringLiteral("SensorPcMonitorHomeBlock.qml")},
+        {QStringLiteral("POWER_SWITCH"), QStringLiteral("OutletHomeBlock.qml")},
+        {QStringLiteral("LED_SWITCH"), QStringLiteral("SwitchHomeBlock.qml")},
+    };
+    return files;
+}
+
+// A JSON length: a list's size; anything else counts as no entries.
+bool hasEntries(const QJsonObject &body, const char *key)
+{
+    const QJsonValue v = body.value(QLatin1String(key));
+    return v.isArray() && !v.toArray().isEmpty();
+}
+
+template<typename T>
+QVariantList toVariantList(const QList<T> &list)
+{
+    QVariantList out;
+    out.reserve(list.size());
+    for (const T &item : list)
+        out.append(QVariant::fromValue(item));
+    return out;
+}
+
+} // namespace
+
+HomeController::HomeController(QObject *parent)
+    : CommonController(parent)
+    , m_mqtt(new MQTTState(this))
+    , m_emptyLiveState(new SubDataModel(QString(), this))
+{
+    m_rooms = {RoomModel{0, LocaleState::tr(QStringLiteral("全部"))}};
+    m_roomListVar = toVariantList(m_rooms);
+    m_roomTabs = {QVariantMap{{QStringLiteral("text"), LocaleState::tr(QStringLiteral("全部"))},
+                              {QStringLiteral("key"), roomTabKey(0)}}};
+    m_refreshController = new EasyRefreshController(this);
+    connect(m_mqtt, &MQTTClass::mqttConnectStateChanged, this, &HomeController::applyNetworkState);
+}
+
+HomeController::~HomeController() = default;
+
+UserController *HomeController::user() const
+{
+    if (!m_user)
+        m_user = ControllerRegistry::instance().find<UserController>();
+    return m_user;
+}
+
+bool HomeController::signedIn() const
+{
+    UserController *u = user();
+    return u && u->signedIn();
+}
+
+// ---- lifecycle --------------------------------------------------------------------------------
+
+void HomeController::onInit()
+{
+    CommonController::onInit();
+    if (watchPlatformNetwork() && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        if (QNetworkInformation *info = QNetworkInformation::instance()) {
+            connect(info, &QNetworkInformation::reachabilityChanged, this,
+                    [this](QNetworkInformation::Reachability r) {
+                        if (r != QNetworkInformation::Reachability::Unknown)
+                            onReachabilityChanged(r != QNetworkInformation::Reachability::Disconnected);
+                    });
+            if (info->reachability() == QNetworkInformation::Reachability::Disconnected)
+                onReachabilityChanged(false);
+        }
+    }
+}
+
+void HomeController::onReady()
+{
+    CommonController::onReady();
+    listenOfficeServer();
+    versionCheck();
+    if (PlatformUtils::isDesktop() && m_window)
+        m_window->show();
+}
+
+void HomeController::onClose()
+{
+    CommonController::onClose();
+    if (m_refreshController)
+        m_refreshController->deleteLater();
+    if (m_tabRoomController)
+        m_tabRoomController->deleteLater();
+}
+
+HomeTabController *HomeController::tabRoomController()
+{
+    if (!m_tabRoomController)
+        m_tabRoomController = new HomeTabController(int(m_roomTabs.size()), 0, this);
+    return m_tabRoomController;
+}
+
+// ---- session ----------------------------------------------------------------------------------
+
+void HomeController::connectOffice()
+{
+    if (UserController *u = user())
+        m_mqtt->connectOfficeServer(u->userInfo().authKey, u->userInfo().authSecret);
+}
+
+void HomeController::listenOfficeServer()
+{
+    UserController *u = user();
+    if (u && u->signedIn()) {
+        if (u->userInfo().uid != 0) {
+            connectOffice();
+            getDataList(false);
+        } else {
+            u->removeSignInInfo();
+        }
+    }
+    if (!u || m_listening)
+        return;
+    m_listening = true;
+    connect(u, &UserController::signedInChanged, this, [this] {
+        UserController *u = user();
+        if (!u)
+            return;
+        if (u->signedIn()) {
+            connectOffice();
+            getDataList(true);
+        } else {
+            m_mqtt->stopOfficeServer();
+        }
+    });
+}
+
+void HomeController::setVersionCheck(std::function<void()> check)
+{
+    versionCheckHook() = std::move(check);
+}
+
+void HomeController::versionCheck()
+{
+    if (!(PlatformUtils::isAndroid() || PlatformUtils::isLinux() || PlatformUtils::isWindows()))
+        return;
+    if (versionCheckHook())
+        versionCheckHook()();
+}
+
+// ---- loading ----------------------------------------------------------------------------------
+
+void HomeController::finishRefreshLater(int ms, bool success)
+{
+    // The indicator of the moment it ends: the tabs may have been rebuilt meanwhile.
+    QTimer::singleShot(ms, this, [this, success] {
+        if (m_refreshController)
+            m_refreshController->finishRefresh(success);
+    });
+}
+
+void HomeController::getDataList(bool force, std::function<void(int)> done)
+{
+    auto finish = [this, done](int code) {
+        if (done)
+            done(code);
+        Q_EMIT dataListLoaded(code);
+    };
+    if (!signedIn()) {
+        m_cache->remove(QString::fromLatin1(storeKey));
+        finishRefreshLater(1000, true);
+        finish(200);
+        return;
+    }
+    if (!force)
+        getCacheData();
+    auto afterLoad = [this, finish](int code) {
+        if (code == 200)
+            seedAndSubscribe();
+        finishRefreshLater(200, code == 200);
+        finish(code);
+    };
+    if (force || m_devices.isEmpty()) {
+        _getNetData(afterLoad);
+        return;
+    }
+    afterLoad(200);
+}
+
+void HomeController::seedAndSubscribe()
+{
+    QStringList topics;
+    const UserController *u = user();
+    topics << QStringLiteral("user/") + QString::number(u ? u->userInfo().uid : 0) + QStringLiteral("/client");
+    for (const DeviceModel &d : std::as_const(m_devices)) {
+        const QJsonObject seed{{"init", 0},
+                               {"onStatus", d.onStatus},
+                               {"sleepStatus", d.sleepStatus},
+                               {"otaStatus", d.otaStatus},
+                               {"lastMsg", d.lastMsg},
+                               {"lastTime", d.lastTime}};
+        m_mqtt->putLiveState(d.uuid, seed);
+        if (!d.serverTopic.isEmpty())
+            topics << d.serverTopic;
+    }
+    m_mqtt->setTopics(topics);
+    m_mqtt->officeSubscribeTopic();
+}
+
+void HomeController::getCacheData()
+{
+    const QJsonValue stored = m_cache->readJson(QString::fromLatin1(storeKey));
+    if (stored.isObject() && !stored.toObject().isEmpty())
+        formatHomeListData(stored.toObject());
+}
+
+void HomeController::_getNetData(std::function<void(int)> done)
+{
+    HttpsUtils().post(
+        RequestBodyModel::of(QStringLiteral("device/device_list_v2"), QJsonObject{}),
+        [this, done](const QJsonObject &answer) {
+            int code = answer.value(QStringLiteral("code")).toInt(500);
+            const QJsonValue body = answer.value(QStringLiteral("body"));
+            // An empty map is no list: taking it would wipe the devices off the screen.
+            if (code == 200 && body.isObject() && !body.toObject().isEmpty()) {
+                if (formatHomeListData(body.toObject()))
+                    m_cache->writeJson(QString::fromLatin1(storeKey), body);
+                else
+                    code = 500; // an answer that does not decode is kept out of the store
+            }
+            if (done)
+                done(code);
+        },
+        {.context = this});
+}
+
+Result<HomeListData> HomeListData::fromJson(const QJsonObject &body, const QString &allRoomsName)
+{
+    HomeListData data;
+    if (hasEntries(body, "deviceList")) {
+        auto decoded = DeviceModel::listFromJson(body.value(QStringLiteral("deviceList")));
+        if (!decoded)
+            return Result<HomeListData>::failure(decoded.error());
+        data.devices = std::move(decoded).value();
+    }
+    data.rooms = {RoomModel{0, allRoomsName}};
+    if (hasEntries(body, "roomList")) {
+        auto decoded = RoomModel::listFromJson(body.value(QStringLiteral("roomList")));
+        if (!decoded)
+            return Result<HomeListData>::failure(decoded.error());
+        data.rooms.append(decoded.value());
+    }
+    if (hasEntries(body, "homeList")) {
+        auto decoded = HomeModel::listFromJson(body.value(QStringLiteral("homeList")));
+        if (!decoded)
+            return Result<HomeListData>::failure(decoded.error());
+        data.hasHomes = true;
+        data.homes = std::move(decoded).value();
+    }
+    auto counters = HomeMsgModel::fromJson(body);
+    if (!counters)
+        return Result<HomeListData>::failure(counters.error());
+    data.counters = counters.value();
+    return data;
+}
+
+bool HomeController::formatHomeListData(const QJsonObject &body)
+{
+    // Everything is decoded first, so that a malformed answer changes nothing.
+    Result<HomeListData> decoded = HomeListData::fromJson(body, LocaleState::tr(QStringLiteral("全部")));
+    if (!decoded)
+        return false;
+    HomeListData data = std::move(decoded).value();
+    QList<DeviceModel> devices = std::move(data.devices);
+    QList<RoomModel> rooms = std::move(data.rooms);
+    const HomeMsgModel counters = data.counters;
+
+    m_devices = std::move(devices);
+    m_deviceListVar = toVariantList(m_devices);
+    Q_EMIT deviceListChanged();
+
+    m_rooms = std::move(rooms);
+    m_roomListVar = toVariantList(m_rooms);
+    Q_EMIT roomListChanged();
+
+    // The tabs; the room that was selected stays selected when it is still there.
+    QString selectedKey;
+    if (m_tabRoomController) {
+        const int i = m_tabRoomController->index();
+        if (i >= 0 && i < m_roomTabs.size())
+            selectedKey = m_roomTabs.at(i).toMap().value(QStringLiteral("key")).toString();
+    }
+    m_roomTabs.clear();
+    int selected = 0;
+    for (const RoomModel &room : std::as_const(m_rooms)) {
+        const QString key = roomTabKey(room.id);
+        if (key == selectedKey)
+            selected = int(m_roomTabs.size());
+        m_roomTabs.append(QVariantMap{{QStringLiteral("text"), room.roomName}, {QStringLiteral("key"), key}});
+    }
+    Q_EMIT roomTabsChanged();
+    HomeTabController *oldTabs = m_tabRoomController;
+    m_tabRoomController = new HomeTabController(int(m_roomTabs.size()), selected, this);
+    EasyRefreshController *oldRefresh = m_refreshController;
+    m_refreshController = new EasyRefreshController(this);
+    Q_EMIT tabRoomControllerChanged();
+    Q_EMIT refreshControllerChanged();
+    if (oldTabs)
+        oldTabs->deleteLater();
+    if (oldRefresh)
+        oldRefresh->deleteLater();
+
+    if (data.hasHomes) {
+        m_homes = std::move(data.homes);
+        m_homeListVar = toVariantList(m_homes);
+        Q_EMIT homeListChanged();
+    }
+
+    if (m_unreadCount != counters.noReadMsgCount) {
+        m_unreadCount = counters.noReadMsgCount;
+        Q_EMIT unreadCountChanged();
+    }
+    if (m_shareMeCount != counters.sharMeDeviceCount) {
+        m_shareMeCount = counters.sharMeDeviceCount;
+        Q_EMIT shareMeCountChanged();
+    }
+    return true;
+}
+
+// ---- devices ----------------------------------------------------------------------------------
+
+QString HomeController::roomTabKey(qint64 roomId)
+{
+    return QStringLiteral("roomtab_") + QString::number(roomId) + QLatin1Char('_');
+}
+
+qint64 HomeController::roomIdOfTabKey(const QString &key)
+{
+    const qsizetype first = key.indexOf(QLatin1Char('_'));
+    const qsizetype second = first < 0 ? -1 : key.indexOf(QLatin1Char('_'), first + 1);
+    if (second < 0)
+        return -1;
+    bool ok = false;
+    const qint64 id = key.mid(first + 1, second - first - 1).toLongLong(&ok);
+    return ok ? id : -1;
+}
+
+QList<DeviceModel> HomeController::devicesOfRoomTab(const QString &key) const
+{
+    if (key == roomTabKey(0))
+        return m_devices;
+    const qint64 roomId = roomIdOfTabKey(key);
+    QList<DeviceModel> out;
+    for (const DeviceModel &d : m_devices) {
+        if (d.roomId == roomId)
+            out.append(d);
+    }
+    return out;
+}
+
+QVariantList HomeController::devicesOfTab(const QString &key) const
+{
+    if (key == roomTabKey(0))
+        return m_deviceListVar;
+    return toVariantList(devicesOfRoomTab(key));
+}
+
+void HomeController::updateDevice(const DeviceModel &device)
+{
+    for (qsizetype i = 0; i < m_devices.size(); ++i) {
+        if (m_devices.at(i).id == device.id) {
+            if (m_devices.at(i) == device)
+                return;
+            m_devices[i] = device;
+            m_deviceListVar[i] = QVariant::fromValue(device);
+            Q_EMIT deviceListChanged();
+            return;
+        }
+    }
+}
+
+QVariant HomeController::deviceById(qint64 id) const
+{
+    for (const DeviceModel &d : m_devices) {
+        if (d.id == id)
+            return QVariant::fromValue(d);
+    }
+    return {};
+}
+
+QString HomeController::routeOfType(const QString &type)
+{
+    static const QHash<QString, QString> routes{
+        {QStringLiteral("BOOT_SWITCH"), QStringLiteral("/sensor/pcsw")},
+        {QStringLiteral("PLANT"), QStringLiteral("/sensor/plant")},
+        {QStringLiteral("PC_MONITOR"), QStringLiteral("/sensor/pc_monitor")},
+        {QStringLiteral("POWER_SWITCH"), QStringLiteral("/sensor/outlet")},
+        {QStringLiteral("LED_SWITCH"), QStringLiteral("/sensor/switch")},
+    };
+    return routes.value(type);
+}
+
+QString HomeController::toDevicePage(const DeviceModel &device)
+{
+    const QString route = routeOfType(device.type);
+    if (!route.isEmpty())
+        Navigator::instance()->open(route, QVariant::fromValue(device), Navigator::ResultCallback());
+    return route;
+}
+
+void HomeController::computerAction(const DeviceModel &device, int code)
+{
+    if (device.clientTopic.isEmpty())
+        return;
+    m_mqtt->officePublishJson(device.clientTopic,
+                              QJsonObject{{"c", "SW"}, {"s", code},
+                                          {"tk", getTK(device.token, device.productName, QStringLiteral("SW"))}});
+    m_mqtt->officePublishJson(device.clientTopic,
+                              QJsonObject{{"c", "M"}, {"tk", getTK(device.token, device.productName, QStringLiteral("M"))}});
+}
+
+// ---- kind blocks and screen rules -------------------------------------------------------------
+
+void HomeController::registerHomeBlock(const QString &type, const QUrl &url)
+{
+    registeredBlocks().insert(type, url);
+}
+
+QUrl HomeController::homeBlockUrl(const QString &type)
+{
+    if (registeredBlocks().contains(type))
+        return registeredBlocks().value(type);
+    static QHash<QString, QUrl> found;
+    if (found.contains(type))
+        return found.value(type);
+    QUrl url;
+    const QString file = blockFiles().value(type);
+    if (!file.isEmpty()) {
+        QDirIterator it(QStringLiteral(":/Vandu"), {file}, QDir::Files, QDirIterator::Subdirectories);
+        if (it.hasNext())
+            url = QUrl(QStringLiteral("qrc") + it.next());
+    }
+    found.insert(type, url);
+    return url;
+}
+
+bool HomeController::homeBlockTakesController(const QString &type)
+{
+    return type == QLatin1String("BOOT_SWITCH") || type == QLatin1String("PC_MONITOR");
+}
+
+int HomeController::columnsFor(qreal width)
+{
+    return qMax(1, int(width / 185));
+}
+
+int HomeController::nameSpacingFor(qreal width)
+{
+    return width >= 400 ? 10 : 0;
+}
+
+QString HomeController::badgeText(int count)
+{
+    if (count < 1)
+        return {};
+    if (count > 99)
+        return QStringLiteral("99+");
+    return QString::number(count);
+}
+
+bool HomeController::networkBannerShown(int connectState, bool signedIn, int deviceCount)
+{
+    return connectState == NetworkUnavailable && signedIn && deviceCount > 0;
+}
+
+// ---- tray and window --------------------------------------------------------------------------
+
+void HomeController::attachWindow(QWindow *window)
+{
+    if (m_window == window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window && PlatformUtils::isDesktop())
+        m_window->installEventFilter(this);
+}
+
+bool HomeController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates states = m_window->windowStates();
+        if (states & Qt::WindowMinimized)
+            onWindowMinimize();
+        else if (states & Qt::WindowMaximized)
+            onWindowMaximize();
+    }
+    return CommonController::eventFilter(watched, event);
+}
+
+void HomeController::setSkipTaskbar(bool skip)
+{
+    m_skipTaskbar = skip;
+    if (!m_window || m_window->flags().testFlag(Qt::Tool) == skip)
+        return;
+    // A tool window has no taskbar entry. Changing the flag re-creates the native window, so its
+    // visibility and state are put back.
+    const bool visible = m_window->isVisible();
+    const Qt::WindowStates states = m_window->windowStates();
+    m_window->setFlag(Qt::Tool, skip);
+    m_window->setWindowStates(states);
+    if (visible)
+        m_window->setVisible(true);
+}
+
+void HomeController::onTrayIconMouseDown()
+{
+    if (!PlatformUtils::isDesktop())
+        return;
+    if (PlatformUtils::isMacOS()) {
+        if (m_trayPopup)
+            m_trayPopup();
+        return;
+    }
+    if (!m_window)
+        return;
+    if (m_window->isVisible()) {
+        m_window->hide();
+    } else {
+        m_window->show();
+        m_window->raise();
+        m_window->requestActivate();
+    }
+}
+
+void HomeController::onTrayIconRightMouseDown()
+{
+    if (PlatformUtils::isDesktop() && m_trayPopup)
+        m_trayPopup();
+}
+
+void HomeController::onTrayIconRightMouseUp() {}
+
+void HomeController::onTrayMenuItemClick(const QString &key)
+{
+    if (!PlatformUtils::isDesktop())
+        return;
+    if (key == QLatin1String("show_window")) {
+        if (m_window) {
+            m_window->show();
+            m_window->raise();
+            m_window->requestActivate();
+        }
+        setSkipTaskbar(true);
+    } else if (key == QLatin1String("exit_app")) {
+        if (m_window)
+            m_window->close();
+        if (m_exit)
+            m_exit();
+    } else if (key == QLatin1String("office_site")) {
+        Utils::launchWebView(Config::officeSite());
+    }
+}
+
+void HomeController::onWindowMinimize()
+{
+    if (PlatformUtils::isDesktop())
+        setSkipTaskbar(true);
+}
+
+void HomeController::onWindowMaximize()
+{
+    if (!PlatformUtils::isDesktop())
+        return;
+    if (m_window && (m_window->windowStates() & Qt::WindowMaximized))
+        m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMaximized);
+    setSkipTaskbar(false);
+}
+
+// ---- network banner ---------------------------------------------------------------------------
+
+void HomeController::setWatchPlatformNetwork(bool watch)
+{
+    watchPlatformNetwork() = watch;
+}
+
+void HomeController::applyNetworkState()
+{
+    if (m_applyingNetwork || !m_offline)
+        return;
+    const int state = m_mqtt->mqttConnectState();
+    // A connected session (a broker on this machine, or a message that just arrived) proves
+    // there is a way out; provisioning keeps its own state.
+    if (state == MQTTClass::Connected || state == NetworkUnavailable || state == MQTTClass::Provisioning)
+        return;
+    m_stateBeforeOffline = state;
+    m_applyingNetwork = true;
+    m_mqtt->setMqttConnectState(NetworkUnavailable);
+    m_applyingNetwork = false;
+}
+
+void HomeController::onReachabilityChanged(bool online)
+{
+    if (m_offline == !online)
+        return;
+    m_offline = !online;
+    Q_EMIT networkOfflineChanged();
+    if (m_offline) {
+        applyNetworkState();
+        return;
+    }
+    if (m_mqtt->mqttConnectState() != NetworkUnavailable)
+        return;
+    m_applyingNetwork = true;
+    m_mqtt->setMqttConnectState(m_stateBeforeOffline);
+    m_applyingNetwork = false;
+    if (m_stateBeforeOffline == MQTTClass::Disconnected && signedIn())
+        connectOffice();
+}

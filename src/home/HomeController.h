@@ -1,0 +1,232 @@
+#pragma once
+
+#include "CommonController.h"
+#include "DeviceModel.h"
+#include "EasyRefreshController.h"
+#include "HomeModel.h"
+#include "MQTTState.h"
+#include "RoomModel.h"
+#include "SubDataModel.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QWindow>
+#include <functional>
+
+
+class UserController;
+
+// A device-list answer body, decoded: the devices, the rooms (the all-devices room first), the
+// homes (only when the answer lists some) and the two counters.
+struct HomeListData
+{
+    QList<DeviceModel> devices;
+    QList<RoomModel> rooms;
+    bool hasHomes = false;
+    QList<HomeModel> homes;
+    HomeMsgModel counters;
+
+    // A member of the wrong type anywhere fails the whole body.
+    static Result<HomeListData> fromJson(const QJsonObject &body, const QString &allRoomsName);
+};
+
+// The hub of the home screen and of every device screen. It loads the signed-in user's device
+// list (the store copy first, the cloud when asked or when the copy is empty), turns the answer
+// into devices, rooms, room tabs, homes and two counters, seeds one live-state record per device
+// in its device message state and has that state subscribe the devices' topics. It follows the
+// user's signed-in flag to start and stop the broker session, opens device screens, sends the home
+// card's power command, and on desktop systems handles the tray and the window events.
+//
+// Device controllers find this instance in the registry and publish and read through `mqtt`.
+class HomeController : public CommonController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Registered at start")
+    Q_PROPERTY(QVariantList deviceList READ deviceList NOTIFY deviceListChanged)
+    Q_PROPERTY(QVariantList homeList READ homeList NOTIFY homeListChanged)
+    Q_PROPERTY(QVariantList roomList READ roomList NOTIFY roomListChanged)
+    // [{"text", "key"}] in roomList order.
+    Q_PROPERTY(QVariantList roomTabs READ roomTabs NOTIFY roomTabsChanged)
+    Q_PROPERTY(HomeTabController *tabRoomController READ tabRoomController NOTIFY tabRoomControllerChanged)
+    Q_PROPERTY(EasyRefreshController *refreshController READ refreshController NOTIFY refreshControllerChanged)
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
+    Q_PROPERTY(int shareMeCount READ shareMeCount NOTIFY shareMeCountChanged)
+    Q_PROPERTY(MQTTState *mqtt READ mqtt CONSTANT)
+    // Stands in for a device that has no live-state record yet: offline, nothing received.
+    Q_PROPERTY(SubDataModel *emptyLiveState READ emptyLiveState CONSTANT)
+    // The platform reports no network (see onReachabilityChanged).
+    Q_PROPERTY(bool networkOffline READ networkOffline NOTIFY networkOfflineChanged)
+public:
+    // The store key of the cached device-list answer.
+    static constexpr const char *storeKey = "deviceList";
+    // The broker connection state shown as "network unavailable" by the home screen.
+    static constexpr int NetworkUnavailable = -2;
+
+    explicit HomeController(QObject *parent = nullptr);
+    ~HomeController() override;
+
+    void onInit() override;
+    void onReady() override;
+    void onClose() override;
+
+    // --- state ---
+    QVariantList deviceList() const { return m_deviceListVar; }
+    const QList<DeviceModel> &devices() const { return m_devices; }
+    QVariantList homeList() const { return m_homeListVar; }
+    const QList<HomeModel> &homes() const { return m_homes; }
+    QVariantList roomList() const { return m_roomListVar; }
+    const QList<RoomModel> &rooms() const { return m_rooms; }
+    QVariantList roomTabs() const { return m_roomTabs; }
+    HomeTabController *tabRoomController();
+    EasyRefreshController *refreshController() const { return m_refreshController; }
+    int unreadCount() const { return m_unreadCount; }
+    int shareMeCount() const { return m_shareMeCount; }
+    MQTTState *mqtt() const { return m_mqtt; }
+    SubDataModel *emptyLiveState() const { return m_emptyLiveState; }
+    bool networkOffline() const { return m_offline; }
+
+    // When a power-switch card's PC load figures last arrived (seconds) and the figures
+    // [CPU load, RAM load, disk list]; kept for the PC switch screens, not observable.
+    Q_INVOKABLE qint64 loadSeenAt(const QString &uuid) const { return m_loadSeenAt.value(uuid, 0); }
+    Q_INVOKABLE void setLoadSeenAt(const QString &uuid, qint64 seconds) { m_loadSeenAt.insert(uuid, seconds); }
+    Q_INVOKABLE QVariantList loadSummary(const QString &uuid) const { return m_loadSummary.value(uuid); }
+    Q_INVOKABLE void setLoadSummary(const QString &uuid, const QVariantList &summary) { m_loadSummary.insert(uuid, summary); }
+
+    // --- loading ---
+    // Store copy first (unless force), the cloud when forced or when the list is still empty, then
+    // the live-state seeds and the subscription. done receives the result code (200: success).
+    void getDataList(bool force, std::function<void(int code)> done);
+    Q_INVOKABLE void getDataList(bool force = false) { getDataList(force, {}); }
+    void getCacheData();
+    void _getNetData(std::function<void(int code)> done);
+    // Formats a device-list answer body. A body whose devices, rooms, homes or counters do not
+    // decode changes nothing and answers false.
+    bool formatHomeListData(const QJsonObject &body);
+    Q_INVOKABLE bool formatHomeListData(const QVariantMap &body) { return formatHomeListData(QJsonObject::fromVariantMap(body)); }
+
+    // --- session ---
+    void listenOfficeServer();
+    void versionCheck();
+    // The application-update check, once it exists, is handed in here.
+    static void setVersionCheck(std::function<void()> check);
+
+    // --- devices ---
+    // The devices of a room tab: all of them for "roomtab_0_", otherwise those whose roomId is the
+    // tab's room id, in deviceList order.
+    Q_INVOKABLE QVariantList devicesOfTab(const QString &key) const;
+    QList<DeviceModel> devicesOfRoomTab(const QString &key) const;
+    // "roomtab_" + id + "_".
+    Q_INVOKABLE static QString roomTabKey(qint64 roomId);
+    // The number between the first and the second "_"; -1 when it is not a number.
+    Q_INVOKABLE static qint64 roomIdOfTabKey(const QString &key);
+    // Replaces the listed device that has the record's id (a rename or a new icon shows at once).
+    void updateDevice(const DeviceModel &device);
+    Q_INVOKABLE QVariant deviceById(qint64 id) const;
+
+    // Opens the device's screen by its type; other types open nothing. Answers the route opened.
+    Q_INVOKABLE QString toDevicePage(const DeviceModel &device);
+    Q_INVOKABLE static QString routeOfType(const QString &type);
+    // The home card's power command: "SW" with the code, then the state request "M".
+    Q_INVOKABLE void computerAction(const DeviceModel &device, int code);
+
+    // --- the home card's kind block ---
+    // The kind block of a product type: a QML file of the module named in the table, found by
+    // file name, or one registered for the type (device kinds and tests). Empty: no block.
+    Q_INVOKABLE static QUrl homeBlockUrl(const QString &type);
+    // Whether the block of the type also receives the home controller ("controller").
+    Q_INVOKABLE static bool homeBlockTakesController(const QString &type);
+    static void registerHomeBlock(const QString &type, const QUrl &url);
+
+    // --- screen rules ---
+    // Grid columns: the whole part of the window width divided by 185.
+    Q_INVOKABLE static int columnsFor(qreal width);
+    // Space above a card's device name: 10 from 400 pixels of window width, else 0.
+    Q_INVOKABLE static int nameSpacingFor(qreal width);
+    // The message badge: empty below 1, "99+" above 99, else the count.
+    Q_INVOKABLE static QString badgeText(int count);
+    // The network banner: state -2, signed in and at least one device.
+    Q_INVOKABLE static bool networkBannerShown(int connectState, bool signedIn, int deviceCount);
+
+    // --- tray and window (desktop systems) ---
+    // The main window the tray and window events act on; window state changes are followed.
+    void attachWindow(QWindow *window);
+    QWindow *window() const { return m_window; }
+    // How the tray menu is popped up, and how the application ends after "exit_app".
+    void setTrayMenuPopup(std::function<void()> popup) { m_trayPopup = std::move(popup); }
+    void setExitHandler(std::function<void()> exit) { m_exit = std::move(exit); }
+    bool skipTaskbar() const { return m_skipTaskbar; }
+
+    Q_INVOKABLE void onTrayIconMouseDown();
+    Q_INVOKABLE void onTrayIconRightMouseDown();
+    Q_INVOKABLE void onTrayIconRightMouseUp();
+    Q_INVOKABLE void onTrayMenuItemClick(const QString &key);
+    Q_INVOKABLE void onWindowMinimize();
+    Q_INVOKABLE void onWindowMaximize();
+
+    // --- network banner ---
+    // The platform's reachability: while it reports no network and the broker session is not
+    // connected, the connection state is held at -2 (the home screen's network banner); when the
+    // network returns, the state it had is put back and a session that had ended is reconnected.
+    Q_INVOKABLE void onReachabilityChanged(bool online);
+    // Follows the platform's network information where a backend is available.
+    static void setWatchPlatformNetwork(bool watch);
+
+Q_SIGNALS:
+    void deviceListChanged();
+    void homeListChanged();
+    void roomListChanged();
+    void roomTabsChanged();
+    void tabRoomControllerChanged();
+    void refreshControllerChanged();
+    void unreadCountChanged();
+    void shareMeCountChanged();
+    void networkOfflineChanged();
+    // A getDataList run ended with this code.
+    void dataListLoaded(int code);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    UserController *user() const;
+    bool signedIn() const;
+    void seedAndSubscribe();
+    void finishRefreshLater(int ms, bool success);
+    void setSkipTaskbar(bool skip);
+    void applyNetworkState();
+    void connectOffice();
+
+    QList<DeviceModel> m_devices;
+    QList<HomeModel> m_homes;
+    QList<RoomModel> m_rooms;
+    QVariantList m_deviceListVar;
+    QVariantList m_homeListVar;
+    QVariantList m_roomListVar;
+    QVariantList m_roomTabs;
+    QPointer<HomeTabController> m_tabRoomController;
+    QPointer<EasyRefreshController> m_refreshController;
+    int m_unreadCount = 0;
+    int m_shareMeCount = 0;
+    QHash<QString, qint64> m_loadSeenAt;
+    QHash<QString, QVariantList> m_loadSummary;
+
+    MQTTState *m_mqtt = nullptr;
+    SubDataModel *m_emptyLiveState = nullptr;
+    mutable QPointer<UserController> m_user;
+    bool m_listening = false;
+
+    QPointer<QWindow> m_window;
+    std::function<void()> m_trayPopup;
+    std::function<void()> m_exit;
+    bool m_skipTaskbar = false;
+
+    bool m_offline = false;
+    bool m_applyingNetwork = false;
+    int m_stateBeforeOffline = -1;
+};

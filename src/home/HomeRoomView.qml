@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vandu
+
+// One room tab of the home screen: a page inside a pull-to-refresh frame (pulling down reloads
+// the list from the cloud) holding the network banner, then the sign-in card while nobody is
+// signed in, the devices of the room as a grid, or the empty view.
+//
+// The grid is laid out in rows of `columns` cards (window width ÷ 185), 5 pixels between cells in
+// both directions, cells 1.64 times as wide as high. Rows are built as they scroll into view.
+Item {
+    id: room
+
+    property HomeController controller: null
+    property UserController user: null
+    // {"text", "key"} of this room's tab.
+    property var tab: ({ text: "", key: "roomtab_0_" })
+
+    readonly property bool signedIn: user !== null && user.signedIn
+    readonly property bool allDevicesTab: tab.key === "roomtab_0_"
+    readonly property var _deviceList: {
+        if (!controller)
+            return []
+        controller.deviceList // the selection follows the list
+        return controller.devicesOfTab(tab.key)
+    }
+    readonly property int columns: controller ? controller.columnsFor(width) : 2
+    readonly property real sideMargin: 10
+    readonly property real cellSpacing: 5
+    readonly property real cellWidth: (width - 2 * sideMargin - (columns - 1) * cellSpacing) / columns
+    readonly property real cellHeight: cellWidth / 1.64
+    readonly property int rowCount: signedIn ? Math.ceil(_deviceList.length / columns) : 0
+
+    RefreshList {
+        id: list
+        objectName: "roomList"
+        anchors.fill: parent
+        spacing: room.cellSpacing
+        model: room.rowCount
+        onRefreshRequested: if (room.controller) room.controller.getDataList(true)
+
+        header: Column {
+            width: list.width
+            spacing: 0
+
+            HomeNetworkBanner {
+                objectName: "networkBanner"
+                width: parent.width - 2 * room.sideMargin
+                x: room.sideMargin
+                controller: room.controller
+                signedIn: room.signedIn
+            }
+
+            Item {
+                visible: !room.signedIn
+                width: parent.width
+                height: visible ? 200 + 80 : 0
+                HomeSignInCard {
+                    objectName: "signInCard"
+                    y: 200
+                    x: room.sideMargin
+                    width: parent.width - 2 * room.sideMargin
+                    height: 80
+                }
+            }
+
+            HomeEmptyView {
+                objectName: room.allDevicesTab ? "bindDeviceView" : "emptyRoomView"
+                visible: room.signedIn && room._deviceList.length === 0
+                allDevices: room.allDevicesTab
+                x: room.sideMargin
+                width: parent.width - 2 * room.sideMargin
+                height: visible ? implicitHeight : 0
+            }
+
+            Item { width: 1; height: room.cellSpacing }
+        }
+
+        delegate: Item {
+            id: row
+            required property int index
+            width: list.width
+            height: room.cellHeight
+            Repeater {
+                model: room.columns
+                delegate: HomeDeviceCard {
+                    required property int index
+                    readonly property int deviceIndex: row.index * room.columns + index
+                    objectName: "deviceCard"
+                    x: room.sideMargin + index * (room.cellWidth + room.cellSpacing)
+                    width: room.cellWidth
+                    height: room.cellHeight
+                    visible: deviceIndex < room._deviceList.length
+                    device: visible ? room._deviceList[deviceIndex] : undefined
+                    controller: room.controller
+                    windowWidth: room.width
+                }
+            }
+        }
+
+        Connections {
+            target: room.controller ? room.controller.refreshController : null
+            function onRefreshFinished(success) { list.finishRefresh(success) }
+        }
+    }
+}

@@ -1,0 +1,169 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Vandu
+
+// The home screen, the first tab of the start screen: while a user is signed in an app bar with
+// the avatar, the message button (with the unread badge) and the add-device button, and under it
+// the room tabs with the room-management button; the body shows one HomeRoomView per room tab.
+Page {
+    id: home
+
+    property HomeController controller: Registry.find("HomeController")
+    property UserController user: Registry.find("UserController")
+    readonly property bool signedIn: user !== null && user.signedIn
+    readonly property HomeTabController tabs: controller ? controller.tabRoomController : null
+    readonly property var roomTabs: controller ? controller.roomTabs : []
+
+    background: Rectangle { color: ThemeState.backgroundColor }
+
+    header: ToolBar {
+        id: appBar
+        objectName: "homeAppBar"
+        visible: home.signedIn
+        height: visible ? implicitHeight : 0
+        background: Item {}
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                Layout.leftMargin: 8
+                Layout.rightMargin: 4
+                spacing: 0
+
+                ToolButton {
+                    id: avatarButton
+                    objectName: "avatarButton"
+                    readonly property string heroTag: "avatar_my"
+                    readonly property string avatar: home.user ? home.user.userInfo.avatar : ""
+                    Layout.preferredWidth: 40
+                    Layout.preferredHeight: 40
+                    contentItem: Item {
+                        ImageUtilsIcon {
+                            objectName: "avatarImage"
+                            anchors.centerIn: parent
+                            size: 30
+                            name: avatarButton.avatar === "" ? "AppIcon" : ""
+                            source: avatarButton.avatar === "" ? ""
+                                    : ImageUtils.roundSource(ImageUtils.getAssetImage(avatarButton.avatar))
+                        }
+                    }
+                    onClicked: Navigator.open(home.signedIn ? "/user/profile" : "/user/signin")
+                }
+
+                Item { Layout.fillWidth: true }
+
+                ToolButton {
+                    objectName: "messageButton"
+                    icon.source: "qrc:/Vandu/assets/images/home_message.svg"
+                    icon.color: ThemeState.iconColor
+                    onClicked: Navigator.open("/common/message")
+
+                    Rectangle {
+                        objectName: "unreadBadge"
+                        readonly property string text: home.controller ? home.controller.badgeText(home.controller.unreadCount) : ""
+                        visible: text !== ""
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.rightMargin: 2
+                        anchors.topMargin: 4
+                        height: 16
+                        width: Math.max(16, badgeLabel.implicitWidth + 8)
+                        radius: 8
+                        color: "#FA4444"
+                        Label {
+                            id: badgeLabel
+                            objectName: "unreadBadgeText"
+                            anchors.centerIn: parent
+                            text: parent.text
+                            color: "white"
+                            font.pixelSize: 10
+                        }
+                    }
+                }
+
+                ToolButton {
+                    objectName: "addDeviceButton"
+                    icon.source: "qrc:/Vandu/assets/images/home_add.svg"
+                    icon.color: ThemeState.iconColor
+                    onClicked: Navigator.open("/add_device")
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 56
+                spacing: 0
+
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    TabBar {
+                        id: tabBar
+                        objectName: "roomTabBar"
+                        anchors.fill: parent
+                        background: Item {}
+                        currentIndex: home.tabs ? home.tabs.index : 0
+                        onCurrentIndexChanged: if (home.tabs) home.tabs.index = currentIndex
+
+                        Repeater {
+                            model: home.roomTabs
+                            delegate: TabButton {
+                                required property var modelData
+                                required property int index
+                                width: implicitWidth
+                                // The all-devices tab follows the interface language.
+                                text: modelData.key === "roomtab_0_" ? qsTr("全部") : modelData.text
+                                font.pixelSize: 20
+                                background: Item {}
+                                palette.buttonText: tabBar.currentIndex === index
+                                                    ? ThemeState.textColor
+                                                    : (ThemeState.isDark ? Qt.rgba(1, 1, 1, 0.54) : Qt.rgba(0, 0, 0, 0.54))
+                            }
+                        }
+                    }
+
+                    // In the strip's scrolling content, so it moves with the tabs.
+                    MyTabIndicator {
+                        objectName: "tabIndicator"
+                        parent: tabBar.contentItem && tabBar.contentItem.contentItem ? tabBar.contentItem.contentItem : tabBar
+                        tabController: home.tabs
+                        tab: tabBar.currentItem
+                    }
+                }
+
+                ToolButton {
+                    objectName: "roomButton"
+                    icon.source: "qrc:/Vandu/assets/images/home_room.svg"
+                    icon.color: ThemeState.iconColor
+                    onClicked: Navigator.open("/home/room")
+                }
+            }
+        }
+    }
+
+    SwipeView {
+        id: pages
+        objectName: "roomPages"
+        anchors.fill: parent
+        clip: true
+        currentIndex: home.tabs ? home.tabs.index : 0
+        onCurrentIndexChanged: if (home.tabs) home.tabs.index = currentIndex
+
+        Repeater {
+            model: home.roomTabs
+            delegate: HomeRoomView {
+                required property var modelData
+                controller: home.controller
+                user: home.user
+                tab: modelData
+            }
+        }
+    }
+}
