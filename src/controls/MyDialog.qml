@@ -147,6 +147,9 @@ Popup {
             Button {
                 id: confirmButton
                 objectName: "dialogConfirm"
+                // The primary colour (a highlighted Basic button takes palette.dark).
+                palette.dark: ThemeState.primaryColor
+                palette.brightText: ThemeState.onPrimaryColor
                 visible: dialog.confirmText !== ""
                 text: dialog.confirmText
                 highlighted: true

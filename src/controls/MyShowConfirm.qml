@@ -41,6 +41,9 @@ MyShowModellBottomSheet {
                 }
                 Button {
                     objectName: "confirmOk"
+                    // The primary colour (a highlighted Basic button takes palette.dark).
+                    palette.dark: ThemeState.primaryColor
+                    palette.brightText: ThemeState.onPrimaryColor
                     Layout.fillWidth: true
                     Layout.preferredHeight: 44
                     text: confirmSheet.confirmText !== "" ? confirmSheet.confirmText : qsTr("确认")

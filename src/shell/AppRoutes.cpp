@@ -4,11 +4,33 @@
 #include "HomeController.h"
 #include "NetInfoController.h"
 #include "SensorSettingController.h"
+#include "UserCacheManageController.h"
+#include "UserController.h"
+#include "UserSignController.h"
 
 namespace {
 QUrl page(const char *file)
 {
     return QUrl(QStringLiteral("qrc:/Vandu/") + QString::fromLatin1(file));
+}
+
+void lazyUserSign()
+{
+    ControllerRegistry::instance().lazyPut<UserSignController>([] { return new UserSignController; });
+}
+
+void lazyUser()
+{
+    ControllerRegistry::instance().lazyPut<UserController>([] { return new UserController; });
+}
+
+// The sign-in screens use the registered sign-in controller, registering one if none is.
+CommonController *userSignController()
+{
+    auto &registry = ControllerRegistry::instance();
+    if (UserSignController *found = registry.find<UserSignController>())
+        return found;
+    return new UserSignController;
 }
 
 // The device settings screens create their controllers; onInit takes the route argument.
@@ -21,15 +43,32 @@ CommonController *netInfoController()
 {
     return new NetInfoController;
 }
+
+RouteNode signRoute(const char *name, const char *mode)
+{
+    return RouteNode{name, page("account/UserSignView.qml"), signBinding, userSignController,
+                     {{QStringLiteral("mode"), QString::fromLatin1(mode)}}};
+}
 } // namespace
 
 // Bindings register their controllers lazily; a type already registered keeps its instance.
 void homeBinding()
 {
+    lazyUserSign();
+    lazyUser();
     ControllerRegistry::instance().lazyPut<HomeController>([] { return new HomeController; });
 }
-void userBinding() {}
-void signBinding() {}
+
+void userBinding()
+{
+    lazyUser();
+    lazyUserSign();
+}
+
+void signBinding()
+{
+    lazyUserSign();
+}
 
 QList<RouteNode> appRoutes()
 {
@@ -46,7 +85,15 @@ QList<RouteNode> appRoutes()
         RouteNode{"/common", page("shell/EmptyPage.qml"), userBinding, {}, {},
                   {
                       RouteNode{"/404", page("shell/NotFoundView.qml")},
+                      // The settings screen creates its own cache manager.
+                      RouteNode{"/settings", page("shell/SettingsView.qml"), {},
+                                [] { return new UserCacheManageController; }},
                   }},
-        RouteNode{"/user", page("shell/EmptyPage.qml"), userBinding, {}, {}, {}},
+        RouteNode{"/user", page("shell/EmptyPage.qml"), userBinding, {}, {},
+                  {
+                      signRoute("/signin", "signin"),
+                      signRoute("/signup", "signup"),
+                      signRoute("/recover", "recover"),
+                  }},
     };
 }

@@ -205,8 +205,6 @@ void LocaleState::setCurrentLocale(const AppLocale &locale)
         return;
     m_current = locale;
     m_language = lang;
-    // Number and date formats of Qt follow the interface language too.
-    QLocale::setDefault(QLocale(lang));
     Q_EMIT languageChanged();
 }
 

@@ -30,7 +30,7 @@ ApplicationWindow {
     palette.light: ThemeState.cardColor
     palette.midlight: ThemeState.chipColor
     palette.mid: ThemeState.dividerColor
-    palette.dark: ThemeState.subTextColor
+    palette.dark: ThemeState.shadeColor
     palette.shadow: ThemeState.barrierColor
     palette.link: ThemeState.primaryColor
     font.pixelSize: 14

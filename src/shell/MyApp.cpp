@@ -5,10 +5,13 @@
 #include "ControllerRegistry.h"
 #include "HomeController.h"
 #include "ImageUtils.h"
+#include "LocaleController.h"
 #include "LocaleState.h"
 #include "Navigator.h"
 #include "StartController.h"
+#include "ThemeController.h"
 #include "TrayMenu.h"
+#include "UserController.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -28,6 +31,11 @@ MyApp::~MyApp() = default;
 void MyApp::registerControllers()
 {
     auto &registry = ControllerRegistry::instance();
+    // Theme and language first: their onInit applies the stored choices before any screen exists.
+    registry.put<ThemeController>(new ThemeController, true);
+    registry.put<LocaleController>(new LocaleController, true);
+    // The session next: the request pipeline asks it from its first request on.
+    registry.put<UserController>(new UserController, true);
     registry.put<StartController>(new StartController, true);
     // The home controller last: its start reads the session registered above.
     registry.put<HomeController>(new HomeController, true);
@@ -40,8 +48,10 @@ void MyApp::installRoutes()
 
 bool MyApp::start(QQmlApplicationEngine &engine, bool desktop)
 {
-    QCoreApplication::installTranslator(LocaleState::instance());
-    connect(LocaleState::instance(), &LocaleState::languageChanged, &engine, &QQmlEngine::retranslate);
+    LocaleState::instance()->install();
+    LocaleState::instance()->attachEngine(&engine);
+    ThemeState::applyApplicationFont();
+    ThemeState::loadDigiFont();
 
     installRoutes();
     registerControllers();

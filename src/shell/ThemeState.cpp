@@ -14,7 +14,7 @@
 
 namespace {
 // Palette pairs: {dark, light}. Rows: background, text, secondary text, icon, card, chip,
-// bottom sheet, input fill, divider.
+// bottom sheet, input fill, divider, shade.
 struct Pair {
     QRgb dark;
     QRgb light;
@@ -29,11 +29,13 @@ constexpr Pair kPairs[] = {
     {0xFF1F2226, 0xFFFFFFFF}, // bottom sheet
     {0xFF2C3035, 0xFFF2F3F5}, // input fill
     {0xFF33373D, 0xFFE5E6EB}, // divider
+    {0xFF0F1113, 0xFFD9DCE1}, // shade (unselected tabs, pressed surfaces)
 };
 constexpr int kRows = int(sizeof(kPairs) / sizeof(kPairs[0]));
 
 const char *const kRowNames[] = {"backgroundColor", "textColor", "subTextColor", "iconColor", "cardColor",
-                                 "chipColor", "bottomSheetColor", "inputFillColor", "dividerColor"};
+                                 "chipColor", "bottomSheetColor", "inputFillColor", "dividerColor",
+                                 "shadeColor"};
 
 // Where the "digi" font (DSEG7 Classic) is found: the Debian package's path, then a fonts folder
 // beside the executable for packaged builds.

@@ -39,6 +39,7 @@ class ThemeState : public QObject
     Q_PROPERTY(QColor bottomSheetColor READ bottomSheetColor NOTIFY themeChanged)
     Q_PROPERTY(QColor inputFillColor READ inputFillColor NOTIFY themeChanged)
     Q_PROPERTY(QColor dividerColor READ dividerColor NOTIFY themeChanged)
+    Q_PROPERTY(QColor shadeColor READ shadeColor NOTIFY themeChanged)
     Q_PROPERTY(QColor barrierColor READ barrierColor NOTIFY themeChanged)
     Q_PROPERTY(QVariantList themeList READ themeList CONSTANT)
     Q_PROPERTY(QVariantList accentColors READ accentColorList CONSTANT)
@@ -87,6 +88,7 @@ public:
     QColor bottomSheetColor() const { return pair(6); }
     QColor inputFillColor() const { return pair(7); }
     QColor dividerColor() const { return pair(8); }
+    QColor shadeColor() const { return pair(9); }
     QColor barrierColor() const { return QColor(0, 0, 0, 0x8A); }
 
     static QList<QColor> accentColors();

@@ -168,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(light.value("brightness").toString(), QStringLiteral("light"));
         QCOMPARE(state()->getThemeData(7).value("brightness").toString(), QStringLiteral("light"));
         const QStringList rows{"backgroundColor", "textColor", "subTextColor", "iconColor", "cardColor",
-                               "chipColor", "bottomSheetColor", "inputFillColor", "dividerColor"};
+                               "chipColor", "bottomSheetColor", "inputFillColor", "dividerColor", "shadeColor"};
         for (const QString &row : rows) {
             QVERIFY2(dark.value(row).value<QColor>().isValid(), qPrintable(row));
             QVERIFY2(light.value(row).value<QColor>().isValid(), qPrintable(row));

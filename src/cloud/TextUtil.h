@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+class TextUtil : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    static TextUtil *create(QQmlEngine *, QJSEngine *);
+
+    // Replaces the characters start .. end-1 with "****" when text has at least 7 characters
+    // (a phone number 13812345678 becomes 138****5678); shorter texts are unchanged. A range past
+    // the end of the text stops at its end.
+    Q_INVOKABLE static QString hideNumber(const QString &text, int start = 3, int end = 7);
+
+private:
+    using QObject::QObject;
+};

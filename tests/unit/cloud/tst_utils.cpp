@@ -1,0 +1,240 @@
+// The shared utilities: version comparison, relative times, sizes, masking, phone test, MD5, dates,
+// link opening and the clipboard copy.
+#include "DatesUtils.h"
+#include "LocaleState.h"
+#include "NumberUtils.h"
+#include "RegexUtil.h"
+#include "TextUtil.h"
+#include "ToastLayer.h"
+#include "Utils.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QtTest>
+
+class TestUtils : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void compareVersion_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("1.2.0 vs 1.10.0") << "1.2.0" << "1.10.0" << false;
+        QTest::newRow("1.10.0 vs 1.9.9") << "1.10.0" << "1.9.9" << true;
+        QTest::newRow("1.0.9 vs 1.1.0") << "1.0.9" << "1.1.0" << false;
+        QTest::newRow("equal") << "2.3.4" << "2.3.4" << false;
+        QTest::newRow("major") << "2.0.0" << "1.99.99" << true;
+        QTest::newRow("empty a") << "" << "1.0.0" << false;
+        QTest::newRow("empty b") << "1.0.0" << "" << false;
+        QTest::newRow("b shorter, extra part") << "1.0.1" << "1.0" << true;
+        QTest::newRow("b shorter, zero part") << "1.0.0" << "1.0" << false;
+        QTest::newRow("a shorter") << "1.1" << "1.0.5" << true;
+        QTest::newRow("suffix read as its digits") << "1.2.3-beta" << "1.2.2" << true;
+        QTest::newRow("not a number counts 0") << "1.x" << "1.0" << false;
+    }
+    void compareVersion()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, newer);
+        QCOMPARE(Utils::compareVersion(a, b), newer);
+    }
+
+    void humFormat_data()
+    {
+        QTest::addColumn<qint64>("agoMs");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("45 s") << qint64(45000) << "45" << "秒前";
+        QTest::newRow("29 s") << qint64(29000) << "" << "刚刚";
+        QTest::newRow("29.9 s") << qint64(29999) << "" << "刚刚";
+        QTest::newRow("30 s") << qint64(30000) << "30" << "秒前";
+        QTest::newRow("59 s") << qint64(59999) << "59" << "秒前";
+        QTest::newRow("60 s") << qint64(60000) << "1" << "分钟前";
+        QTest::newRow("59 min") << qint64(3599999) << "59" << "分钟前";
+        QTest::newRow("1 h") << qint64(3600000) << "1" << "小时前";
+        QTest::newRow("1 day") << qint64(86400000) << "1" << "天前";
+        QTest::newRow("29 days") << qint64(29) * 86400000 << "29" << "天前";
+        QTest::newRow("30 days") << qint64(30) * 86400000 << "1" << "月前";
+        QTest::newRow("359 days") << qint64(359) * 86400000 << "11" << "月前";
+        QTest::newRow("360 days") << qint64(360) * 86400000 << "1" << "年前";
+        QTest::newRow("future") << qint64(-5000) << "" << "刚刚";
+    }
+    void humFormat()
+    {
+        QFETCH(qint64, agoMs);
+        QFETCH(QString, number);
+        QFETCH(QString, key);
+        const qint64 now = 1700000000000LL;
+        for (const char *lang : {"zh", "en"}) {
+            LocaleState::instance()->setLanguage(QString::fromLatin1(lang));
+            QCOMPARE(DatesUtils::humFormat(now - agoMs, now), number + LocaleState::tr(key));
+        }
+        LocaleState::instance()->setLanguage(QStringLiteral("zh"));
+    }
+    void humFormatNow()
+    {
+        QCOMPARE(DatesUtils::humFormat(QDateTime::currentMSecsSinceEpoch() - 45000),
+                 QStringLiteral("45") + LocaleState::tr(QStringLiteral("秒前")));
+    }
+
+    void sizes_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("dec");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("MB") << "toGB" << 512.0 << 2 << "512.00MB";
+        QTest::newRow("exactly 1024 stays") << "toGB" << 1024.0 << 2 << "1024.00MB";
+        QTest::newRow("GB") << "toGB" << 2048.0 << 1 << "2.0GB";
+        QTest::newRow("TB") << "toGB" << 3.5 * 1024 * 1024 << 2 << "3.50TB";
+        QTest::newRow("PB") << "toGB" << 2.0 * 1024 * 1024 * 1024 << 0 << "2PB";
+        QTest::newRow("zero") << "toGB" << 0.0 << 2 << "0";
+        QTest::newRow("negative") << "toGB" << -3.0 << 2 << "0";
+        QTest::newRow("bytes") << "byteToGB" << 100.0 << 2 << "100.00B";
+        QTest::newRow("KB") << "byteToGB" << 1536.0 << 2 << "1.50KB";
+        QTest::newRow("GB from bytes") << "byteToGB" << 8.0 * 1024 * 1024 * 1024 << 2 << "8.00GB";
+        QTest::newRow("beyond TB") << "byteToGB" << 3.0 * 1024 * 1024 * 1024 * 1024 * 1024 << 2 << "3.00PB";
+        QTest::newRow("zero bytes") << "byteToGB" << 0.0 << 2 << "0";
+    }
+    void sizes()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, value);
+        QFETCH(int, dec);
+        QFETCH(QString, text);
+        QCOMPARE(kind == QLatin1String("toGB") ? NumberUtils::toGB(value, dec) : NumberUtils::byteToGB(value), text);
+    }
+
+    void hideNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("phone") << "13812345678" << 3 << 7 << "138****5678";
+        QTest::newRow("six characters") << "123456" << 3 << 7 << "123456";
+        QTest::newRow("seven characters") << "1234567" << 3 << 7 << "123****";
+        QTest::newRow("end beyond text") << "1234567" << 5 << 20 << "12345****";
+        QTest::newRow("other range") << "abcdefghij" << 0 << 2 << "****cdefghij";
+    }
+    void hideNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(QString, masked);
+        QCOMPARE(TextUtil::hideNumber(text, start, end), masked);
+    }
+
+    void regex_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("phone");
+        QTest::newRow("phone") << "13800000000" << true;
+        QTest::newRow("ten digits") << "1380000000" << false;
+        QTest::newRow("twelve digits") << "138000000000" << false;
+        QTest::newRow("not starting with 1") << "23800000000" << false;
+        QTest::newRow("spaces") << " 13800000000" << false;
+        QTest::newRow("full-width digits") << QString::fromUtf8("１３８００００００００") << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void regex()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, phone);
+        QCOMPARE(RegexUtil::isTelphone(text), phone);
+    }
+    void regexMatches()
+    {
+        QVERIFY(RegexUtil::matches(QStringLiteral("\\d+"), QStringLiteral("ab12")));
+        QVERIFY(!RegexUtil::matches(QStringLiteral("\\d+"), QStringLiteral("abc")));
+        QVERIFY(!RegexUtil::matches(QStringLiteral(".*"), QString()));
+        QVERIFY(!RegexUtil::matches(QStringLiteral("(unclosed"), QStringLiteral("unclosed")));
+    }
+
+    void md5()
+    {
+        // Values from md5sum.
+        QCOMPARE(Utils::stringToMd5(QString()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+        QCOMPARE(Utils::stringToMd5(QStringLiteral("abc")), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+        QCOMPARE(Utils::stringToMd5(QStringLiteral("小明")), QStringLiteral("4cf350692a4a3bb54d13daacfe8c683b"));
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        // The process runs in UTC (see main).
+        QTest::newRow("seconds") << QVariant(qint64(1700000000)) << "yyyy-MM-dd HH:mm:ss" << "2023-11-14 22:13:20";
+        QTest::newRow("milliseconds") << QVariant(qint64(1700000000123)) << "yyyy-MM-dd HH:mm:ss" << "2023-11-14 22:13:20";
+        QTest::newRow("seconds from QML") << QVariant(1700000000.0) << "HH:mm" << "22:13";
+        QTest::newRow("short integer is ms") << QVariant(qint64(86400000)) << "yyyy-MM-dd" << "1970-01-02";
+        QTest::newRow("text") << QVariant(QStringLiteral("2024-02-29 08:05:09")) << "dd/MM/yyyy HH:mm:ss"
+                              << "29/02/2024 08:05:09";
+        QTest::newRow("ISO text") << QVariant(QStringLiteral("2024-02-29T08:05:09Z")) << "yyyy-MM-dd HH:mm"
+                                  << "2024-02-29 08:05";
+        QTest::newRow("date-time") << QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC)) << "yyyyMMddHHmmss"
+                                   << "20200102030405";
+        QTest::newRow("bad text") << QVariant(QStringLiteral("yesterday")) << "yyyy" << "";
+        QTest::newRow("fraction") << QVariant(1.5) << "yyyy" << "";
+    }
+    void dates()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        QCOMPARE(DatesUtils::date(value, format), text);
+    }
+    void datesNow()
+    {
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        const qint64 t = DatesUtils::time();
+        QVERIFY(t >= before && t <= before + 5);
+        QVERIFY(DatesUtils::time(13) >= t * 1000);
+        QCOMPARE(DatesUtils::date(QString(), QStringLiteral("yyyy")).size(), 4);
+    }
+
+    void launchWebView()
+    {
+        QList<QUrl> opened;
+        Utils::setUrlOpener([&opened](const QUrl &u) {
+            opened << u;
+            return u.host() != QLatin1String("refused.invalid");
+        });
+        Utils::launchWebView(QStringLiteral("https://example.invalid/agreement"));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(!ToastLayer::instance()->toastVisible());
+
+        const QStringList refused{QStringLiteral("not a link"), QStringLiteral("file:///etc/passwd"),
+                                  QStringLiteral("javascript:alert(1)"), QString(), QStringLiteral("https://refused.invalid/")};
+        for (const QString &link : refused) {
+            ToastLayer::instance()->hideToast();
+            Utils::launchWebView(link, true);
+            QVERIFY(ToastLayer::instance()->toastVisible());
+            QCOMPARE(ToastLayer::instance()->toastText(), QStringLiteral("Could not launch ") + link);
+        }
+        QCOMPARE(opened.size(), 2); // only the refused https link reached the opener
+        Utils::setUrlOpener({});
+    }
+
+    void copyPassword()
+    {
+        Utils::copyPassword(QStringLiteral("s3cret"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
+        QCOMPARE(ToastLayer::instance()->toastText(), LocaleState::tr(QStringLiteral("复制成功")));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    qputenv("TZ", "UTC");
+    QGuiApplication app(argc, argv);
+    TestUtils t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_utils.moc"
