@@ -173,7 +173,7 @@ HttpsUtils::HttpsUtils()
         m_headers.append(Header("User-Agent", userAgent()));
     m_headers.append(Header("isRelease", "true"));
     m_headers.append(Header("platform", PlatformUtils::platformName().toUtf8()));
-    m_headers.append(Header("locale", LocaleState::instance()->language().toUtf8()));
+    m_headers.append(Header("locale", LocaleState::instance()->currentLocaleString().toUtf8()));
     if (!m_web)
         m_headers.append(Header("deviceId", QByteArray("")));
     m_headers.append(Header("timestamp", m_timestamp.toUtf8()));
@@ -548,7 +548,8 @@ void HttpsUtils::download(DoneCallback onDone, const QString &url, ErrorTextCall
     // The extension is taken from the file name of the address (never from its host or query), and
     // both parts must stay one plain name inside the temporary directory.
     const QUrl address(url);
-    const QString lastSegment = address.path().section(QLatin1Char('/'), -1);
+    // Encoded separators stay encoded here, and so make the extension invalid.
+    const QString lastSegment = address.path(QUrl::PrettyDecoded).section(QLatin1Char('/'), -1);
     const qsizetype dot = lastSegment.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot >= 0 ? lastSegment.mid(dot + 1) : QString();
     const QString name = fileName.isEmpty() ? QString::number(QDateTime::currentMSecsSinceEpoch()) : fileName;
@@ -586,7 +587,9 @@ void HttpsUtils::download(DoneCallback onDone, const QString &url, ErrorTextCall
             return;
         *failed = true;
         fail(text);
-        reply->abort();
+        // A reply that already failed (an HTTP error status) must not be aborted a second time.
+        if (reply->error() == QNetworkReply::NoError)
+            reply->abort();
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [=] {
         if (*failed)

@@ -251,7 +251,7 @@ private Q_SLOTS:
         QVERIFY(waitAnswer(out));
         QCOMPARE(out->answer.value(QLatin1String("code")).toInt(), code);
         QCOMPARE(out->answer.value(QLatin1String("msg")).toString(), msg);
-        if (code != 200)
+        if (errorCode >= 0) // the pipeline's own answers carry an empty body
             QCOMPARE(out->answer.value(QLatin1String("body")), QJsonValue(QJsonObject()));
         if (errorCode < 0) {
             QVERIFY(out->errors.isEmpty());

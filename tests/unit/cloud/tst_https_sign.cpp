@@ -94,7 +94,9 @@ private Q_SLOTS:
         QVERIFY(start >= 0);
         QStringList sentOrder;
         static const QRegularExpression key(QStringLiteral("\"(\\w+)\":"));
-        auto it = key.globalMatch(text.mid(start + 10));
+        const qsizetype end = text.indexOf(QLatin1String("}}"), start);
+        QVERIFY(end > start);
+        auto it = key.globalMatch(text.mid(start + 10, end - start - 10));
         while (it.hasNext())
             sentOrder << it.next().captured(1);
         QCOMPARE(sentOrder, (QStringList{"B", "x", "y", "c", "s", "tk"}));

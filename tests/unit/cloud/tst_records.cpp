@@ -42,40 +42,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("member");
         QTest::addColumn<QVariant>("expected");
 
-        QTest::newRow("onStatus true") << obj(R"({"onStatus": true})") << "onStatus" << QVariant(1);
-        QTest::newRow("onStatus false") << obj(R"({"onStatus": false})") << "onStatus" << QVariant(0);
-        QTest::newRow("onStatus 0") << obj(R"({"onStatus": 0})") << "onStatus" << QVariant(0);
-        QTest::newRow("onStatus 1") << obj(R"({"onStatus": 1})") << "onStatus" << QVariant(1);
-        QTest::newRow("onStatus absent") << obj(R"({})") << "onStatus" << QVariant(0);
-        QTest::newRow("onStatus null") << obj(R"({"onStatus": null})") << "onStatus" << QVariant(0);
-        QTest::newRow("otaStatus true") << obj(R"({"otaStatus": true})") << "otaStatus" << QVariant(1);
-        QTest::newRow("sleepStatus true") << obj(R"({"sleepStatus": true})") << "sleepStatus" << QVariant(1);
-        QTest::newRow("myIcon default") << obj(R"({})") << "myIcon" << QVariant("logo");
-        QTest::newRow("myIcon null") << obj(R"({"myIcon": null})") << "myIcon" << QVariant("logo");
-        QTest::newRow("texts untrimmed") << obj(R"({"deviceName": "  PC  "})") << "deviceName" << QVariant("  PC  ");
-        QTest::newRow("mode empty") << obj(R"({"mode": ""})") << "mode" << QVariant("app");
-        QTest::newRow("mode absent") << obj(R"({})") << "mode" << QVariant("app");
-        QTest::newRow("mode kept") << obj(R"({"mode": "homekit"})") << "mode" << QVariant("homekit");
-        QTest::newRow("integral real id") << obj(R"({"id": 7.0})") << "id" << QVariant(qint64(7));
-        QTest::newRow("large lastTime") << obj(R"({"lastTime": 1700000000123})") << "lastTime"
+        QTest::newRow("onStatus true") << obj("{\"onStatus\": true}") << "onStatus" << QVariant(1);
+        QTest::newRow("onStatus false") << obj("{\"onStatus\": false}") << "onStatus" << QVariant(0);
+        QTest::newRow("onStatus 0") << obj("{\"onStatus\": 0}") << "onStatus" << QVariant(0);
+        QTest::newRow("onStatus 1") << obj("{\"onStatus\": 1}") << "onStatus" << QVariant(1);
+        QTest::newRow("onStatus absent") << obj("{}") << "onStatus" << QVariant(0);
+        QTest::newRow("onStatus null") << obj("{\"onStatus\": null}") << "onStatus" << QVariant(0);
+        QTest::newRow("otaStatus true") << obj("{\"otaStatus\": true}") << "otaStatus" << QVariant(1);
+        QTest::newRow("sleepStatus true") << obj("{\"sleepStatus\": true}") << "sleepStatus" << QVariant(1);
+        QTest::newRow("myIcon default") << obj("{}") << "myIcon" << QVariant("logo");
+        QTest::newRow("myIcon null") << obj("{\"myIcon\": null}") << "myIcon" << QVariant("logo");
+        QTest::newRow("texts untrimmed") << obj("{\"deviceName\": \"  PC  \"}") << "deviceName" << QVariant("  PC  ");
+        QTest::newRow("mode empty") << obj("{\"mode\": \"\"}") << "mode" << QVariant("app");
+        QTest::newRow("mode absent") << obj("{}") << "mode" << QVariant("app");
+        QTest::newRow("mode kept") << obj("{\"mode\": \"homekit\"}") << "mode" << QVariant("homekit");
+        QTest::newRow("integral real id") << obj("{\"id\": 7.0}") << "id" << QVariant(qint64(7));
+        QTest::newRow("large lastTime") << obj("{\"lastTime\": 1700000000123}") << "lastTime"
                                         << QVariant(qint64(1700000000123));
-        QTest::newRow("topics") << obj(R"({"productName": "pcHealth1", "token": "abc"})") << "serverTopic"
+        QTest::newRow("topics") << obj("{\"productName\": \"pcHealth1\", \"token\": \"abc\"}") << "serverTopic"
                                 << QVariant("su/pcHealth1/abc/server");
-        QTest::newRow("client topic") << obj(R"({"productName": "pcHealth1", "token": "abc"})") << "clientTopic"
+        QTest::newRow("client topic") << obj("{\"productName\": \"pcHealth1\", \"token\": \"abc\"}") << "clientTopic"
                                       << QVariant("su/pcHealth1/abc/client");
         QTest::newRow("empty token: no server topic")
-            << obj(R"({"productName": "pcHealth1", "token": ""})") << "serverTopic" << QVariant("");
+            << obj("{\"productName\": \"pcHealth1\", \"token\": \"\"}") << "serverTopic" << QVariant("");
         QTest::newRow("empty token: no client topic")
-            << obj(R"({"productName": "pcHealth1", "token": ""})") << "clientTopic" << QVariant("");
-        QTest::newRow("empty product: no topic") << obj(R"({"token": "abc"})") << "serverTopic" << QVariant("");
-        QTest::newRow("empty token: uuid") << obj(R"({"productName": "pcHealth1", "token": ""})") << "uuid"
+            << obj("{\"productName\": \"pcHealth1\", \"token\": \"\"}") << "clientTopic" << QVariant("");
+        QTest::newRow("empty product: no topic") << obj("{\"token\": \"abc\"}") << "serverTopic" << QVariant("");
+        QTest::newRow("empty token: uuid") << obj("{\"productName\": \"pcHealth1\", \"token\": \"\"}") << "uuid"
                                            << QVariant("pcHealth1_");
-        QTest::newRow("uuid") << obj(R"({"productName": "pcHealth1", "token": "abc"})") << "uuid"
+        QTest::newRow("uuid") << obj("{\"productName\": \"pcHealth1\", \"token\": \"abc\"}") << "uuid"
                               << QVariant("pcHealth1_abc");
         QTest::newRow("clientId with empty token")
-            << obj(R"({"productName": "pcHealth1", "token": "", "chipId": "C0FFEE"})") << "clientId"
+            << obj("{\"productName\": \"pcHealth1\", \"token\": \"\", \"chipId\": \"C0FFEE\"}") << "clientId"
             << QVariant("pcHealth1_C0FFEE");
-        QTest::newRow("clientId all empty") << obj(R"({})") << "clientId" << QVariant("_");
+        QTest::newRow("clientId all empty") << obj("{}") << "clientId" << QVariant("_");
     }
     void deviceMembers()
     {
@@ -95,11 +95,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QJsonObject>("in");
         QTest::addColumn<QJsonObject>("expected");
-        QTest::newRow("map") << obj(R"({"lastMsg": {"t": "M", "s": 1}})") << obj(R"({"t": "M", "s": 1})");
-        QTest::newRow("JSON text") << obj(R"({"lastMsg": "{\"t\": \"M\", \"s\": 1}"})") << obj(R"({"t": "M", "s": 1})");
-        QTest::newRow("empty text") << obj(R"({"lastMsg": ""})") << QJsonObject();
-        QTest::newRow("absent") << obj(R"({})") << QJsonObject();
-        QTest::newRow("null") << obj(R"({"lastMsg": null})") << QJsonObject();
+        QTest::newRow("map") << obj("{\"lastMsg\": {\"t\": \"M\", \"s\": 1}}") << obj("{\"t\": \"M\", \"s\": 1}");
+        QTest::newRow("JSON text") << obj("{\"lastMsg\": \"{\\\"t\\\": \\\"M\\\", \\\"s\\\": 1}\"}") << obj("{\"t\": \"M\", \"s\": 1}");
+        QTest::newRow("empty text") << obj("{\"lastMsg\": \"\"}") << QJsonObject();
+        QTest::newRow("absent") << obj("{}") << QJsonObject();
+        QTest::newRow("null") << obj("{\"lastMsg\": null}") << QJsonObject();
     }
     void lastMsgForms()
     {
@@ -116,32 +116,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("record");
         QTest::addColumn<QJsonObject>("in");
         QTest::addColumn<QString>("member");
-        QTest::newRow("id as text") << "device" << obj(R"({"id": "7"})") << "id";
-        QTest::newRow("id fraction") << "device" << obj(R"({"id": 7.5})") << "id";
-        QTest::newRow("id too large") << "device" << obj(R"({"id": 1e300})") << "id";
-        QTest::newRow("onStatus as text") << "device" << obj(R"({"onStatus": "1"})") << "onStatus";
-        QTest::newRow("onStatus as list") << "device" << obj(R"({"onStatus": [1]})") << "onStatus";
-        QTest::newRow("share beyond int") << "device" << obj(R"({"share": 9999999999})") << "share";
-        QTest::newRow("productName as number") << "device" << obj(R"({"productName": 5})") << "productName";
-        QTest::newRow("token as map") << "device" << obj(R"({"token": {}})") << "token";
-        QTest::newRow("lastMsg as number") << "device" << obj(R"({"lastMsg": 3})") << "lastMsg";
-        QTest::newRow("lastMsg as list") << "device" << obj(R"({"lastMsg": [1]})") << "lastMsg";
-        QTest::newRow("lastMsg text not JSON") << "device" << obj(R"({"lastMsg": "{t: M"})") << "lastMsg";
-        QTest::newRow("lastMsg text holding a list") << "device" << obj(R"({"lastMsg": "[1,2]"})") << "lastMsg";
-        QTest::newRow("mode as boolean") << "device" << obj(R"({"mode": true})") << "mode";
-        QTest::newRow("user uid as text") << "user" << obj(R"({"uid": "1"})") << "uid";
-        QTest::newRow("user auth as text") << "user" << obj(R"({"auth": "user:pass"})") << "auth";
-        QTest::newRow("user auth.user as number") << "user" << obj(R"({"auth": {"user": 1, "pass": "p"}})") << "user";
-        QTest::newRow("product id as text") << "product" << obj(R"({"id": "5"})") << "id";
-        QTest::newRow("product cateId as real") << "product" << obj(R"({"cateId": 1.5})") << "cateId";
-        QTest::newRow("product desc as number") << "product" << obj(R"({"desc": 1})") << "desc";
-        QTest::newRow("category productList as map") << "category" << obj(R"({"productList": {}})") << "productList";
-        QTest::newRow("category element not a map") << "category" << obj(R"({"productList": [1]})") << "productList[0]";
+        QTest::newRow("id as text") << "device" << obj("{\"id\": \"7\"}") << "id";
+        QTest::newRow("id fraction") << "device" << obj("{\"id\": 7.5}") << "id";
+        QTest::newRow("id too large") << "device" << obj("{\"id\": 1e300}") << "id";
+        QTest::newRow("onStatus as text") << "device" << obj("{\"onStatus\": \"1\"}") << "onStatus";
+        QTest::newRow("onStatus as list") << "device" << obj("{\"onStatus\": [1]}") << "onStatus";
+        QTest::newRow("share beyond int") << "device" << obj("{\"share\": 9999999999}") << "share";
+        QTest::newRow("productName as number") << "device" << obj("{\"productName\": 5}") << "productName";
+        QTest::newRow("token as map") << "device" << obj("{\"token\": {}}") << "token";
+        QTest::newRow("lastMsg as number") << "device" << obj("{\"lastMsg\": 3}") << "lastMsg";
+        QTest::newRow("lastMsg as list") << "device" << obj("{\"lastMsg\": [1]}") << "lastMsg";
+        QTest::newRow("lastMsg text not JSON") << "device" << obj("{\"lastMsg\": \"{t: M\"}") << "lastMsg";
+        QTest::newRow("lastMsg text holding a list") << "device" << obj("{\"lastMsg\": \"[1,2]\"}") << "lastMsg";
+        QTest::newRow("mode as boolean") << "device" << obj("{\"mode\": true}") << "mode";
+        QTest::newRow("user uid as text") << "user" << obj("{\"uid\": \"1\"}") << "uid";
+        QTest::newRow("user auth as text") << "user" << obj("{\"auth\": \"user:pass\"}") << "auth";
+        QTest::newRow("user auth.user as number") << "user" << obj("{\"auth\": {\"user\": 1, \"pass\": \"p\"}}") << "user";
+        QTest::newRow("product id as text") << "product" << obj("{\"id\": \"5\"}") << "id";
+        QTest::newRow("product cateId as real") << "product" << obj("{\"cateId\": 1.5}") << "cateId";
+        QTest::newRow("product desc as number") << "product" << obj("{\"desc\": 1}") << "desc";
+        QTest::newRow("category productList as map") << "category" << obj("{\"productList\": {}}") << "productList";
+        QTest::newRow("category element not a map") << "category" << obj("{\"productList\": [1]}") << "productList[0]";
         QTest::newRow("category element bad member")
-            << "category" << obj(R"({"productList": [{}, {"icon": 3}]})") << "productList[1]";
-        QTest::newRow("room name as number") << "room" << obj(R"({"roomName": 3})") << "roomName";
-        QTest::newRow("home name as number") << "home" << obj(R"({"id": 1, "name": 2})") << "name";
-        QTest::newRow("counter as text") << "homeMsg" << obj(R"({"noReadMsgCount": "2"})") << "noReadMsgCount";
+            << "category" << obj("{\"productList\": [{}, {\"icon\": 3}]}") << "productList[1]";
+        QTest::newRow("room name as number") << "room" << obj("{\"roomName\": 3}") << "roomName";
+        QTest::newRow("home name as number") << "home" << obj("{\"id\": 1, \"name\": 2}") << "name";
+        QTest::newRow("counter as text") << "homeMsg" << obj("{\"noReadMsgCount\": \"2\"}") << "noReadMsgCount";
     }
     void wrongTypes()
     {
@@ -179,8 +179,7 @@ private Q_SLOTS:
         QCOMPARE(z.serverTopic, QString());
 
         const Result<DeviceModel> d = DeviceModel::fromJson(obj(
-            R"({"id": 11, "productName": "pcHealth1", "chipId": "C1", "token": "t", "lastMsg": {"t": "M"},
-                "lastTime": 5, "onStatus": true, "mode": ""})"));
+            "{\"id\": 11, \"productName\": \"pcHealth1\", \"chipId\": \"C1\", \"token\": \"t\", \"lastMsg\": {\"t\": \"M\"},\n                \"lastTime\": 5, \"onStatus\": true, \"mode\": \"\"}"));
         QVERIFY(d.ok());
         const QJsonObject out = d->toJson();
         QCOMPARE(out.keys().size(), 19);
@@ -264,8 +263,7 @@ private Q_SLOTS:
     {
         const qint64 before = QDateTime::currentSecsSinceEpoch();
         const auto u = UserInfoModel::fromJson(obj(
-            R"({"uid": 42, "nickname": "n", "telphone": "13800000000", "telCode": "86", "token": "sess",
-                "avatar": null, "auth": {"user": "u42", "pass": "secret"}})"));
+            "{\"uid\": 42, \"nickname\": \"n\", \"telphone\": \"13800000000\", \"telCode\": \"86\", \"token\": \"sess\",\n                \"avatar\": null, \"auth\": {\"user\": \"u42\", \"pass\": \"secret\"}}"));
         QVERIFY2(u.ok(), qPrintable(u.error()));
         QCOMPARE(u->uid, 42);
         QCOMPARE(u->authKey, QStringLiteral("u42"));
@@ -279,7 +277,7 @@ private Q_SLOTS:
         QVERIFY(u->toJsonText().startsWith(QLatin1String("{\"uid\":42,\"nickname\":")));
 
         // Without "auth" the broker credentials are empty.
-        const auto noAuth = UserInfoModel::fromJson(obj(R"({"uid": 1, "token": "t"})"));
+        const auto noAuth = UserInfoModel::fromJson(obj("{\"uid\": 1, \"token\": \"t\"}"));
         QVERIFY(noAuth.ok());
         QCOMPARE(noAuth->authKey, QString());
         QCOMPARE(noAuth->authSecret, QString());
