@@ -91,6 +91,13 @@ Popup {
                 objectName: "sheetClose"
                 text: "✕"
                 font.pixelSize: 18
+                palette.buttonText: ThemeState.iconColor
+                background: Rectangle {
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    radius: 20
+                    color: parent.down ? ThemeState.chipColor : "transparent"
+                }
                 onClicked: sheet.close()
             }
         }
