@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Result.h"
-#include "SubDataModel.h"
+#include "SubDataModel.h" // also Result<>
 
 #include <QHash>
 #include <QJsonObject>
