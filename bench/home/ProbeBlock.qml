@@ -19,5 +19,8 @@ Item {
         text: RedrawProbe.hit(block.uuid, block.liveState ? block.liveState.lastMsg : null)
     }
 
-    Component.onCompleted: RedrawProbe.created(block.uuid)
+    // The uuid is kept: the device may be gone from the card when it is destroyed.
+    property string builtFor: ""
+    Component.onCompleted: { builtFor = block.uuid; RedrawProbe.created(builtFor) }
+    Component.onDestruction: RedrawProbe.destroyed(builtFor)
 }

@@ -2,8 +2,9 @@
 //
 //   bench_home                 runs everything below and prints the figures
 //   bench_home --minimal       a minimal Qt Quick Controls window (the floor)
-//   bench_home --home          the application with 200 devices in the store copy
-//   bench_home --redraw        one device's message: which cards redraw
+//   bench_home --prepare DIR   writes the store of a signed-in user with 200 devices
+//   bench_home --home DIR      the application started on that store
+//   bench_home --redraw DIR    one device's message: which cards redraw
 //
 // Start-up is the wall time from starting the process to its first frame (for the home: the first
 // frame that shows the devices), measured by the driver for both programs in the same run,
@@ -18,6 +19,7 @@
 #include "MyApp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -63,7 +65,8 @@ void report(const char *what, qint64 value)
 // After the first frame (or the frame with the devices): the peak memory half a second later.
 void reportPeakAndQuit()
 {
-    QTimer::singleShot(500, [] {
+    const int hold = qEnvironmentVariableIsSet("VANDU_BENCH_HOLD_MS") ? qEnvironmentVariableIntValue("VANDU_BENCH_HOLD_MS") : 500;
+    QTimer::singleShot(hold, [] {
         report("PEAK", peakResidentKb());
         QCoreApplication::quit();
     });
@@ -123,10 +126,12 @@ public:
     {
         return ++m_hits[uuid];
     }
-    Q_INVOKABLE void created(const QString &uuid) { ++m_created[uuid]; }
+    Q_INVOKABLE void created(const QString &uuid) { ++m_created[uuid]; ++m_alive[uuid]; }
+    Q_INVOKABLE void destroyed(const QString &uuid) { --m_alive[uuid]; }
 
     QHash<QString, int> m_hits;
     QHash<QString, int> m_created;
+    QHash<QString, int> m_alive;
 };
 
 int sum(const QHash<QString, int> &h)
@@ -137,15 +142,31 @@ int sum(const QHash<QString, int> &h)
     return n;
 }
 
-int runHome(bool redraw)
+// Where the time of a start goes, on stderr when VANDU_BENCH_TRACE is set.
+QElapsedTimer g_clock;
+void trace(const char *what)
 {
-    QTemporaryDir dir;
-    CacheUtils *store = CacheUtils::open(dir.filePath(QStringLiteral("settings.json")));
+    if (qEnvironmentVariableIsSet("VANDU_BENCH_TRACE"))
+        std::fprintf(stderr, "trace %6lld ms  %s\n", static_cast<long long>(g_clock.elapsed()), what);
+}
+
+// Writes the store a signed-in user leaves behind: the session and the copy of 200 devices.
+int prepareStore(const QString &dir)
+{
+    CacheUtils *store = CacheUtils::open(QDir(dir).filePath(QStringLiteral("settings.json")));
     store->writeJson(QStringLiteral("user_info"),
                      QJsonObject{{"uid", 7}, {"nickname", "bench"}, {"token", "bench-token"},
                                  {"auth", QJsonObject{{"user", "bench-u"}, {"pass", "bench-p"}}}});
     store->writeJson(QStringLiteral("deviceList"), deviceList());
     store->flush();
+    return store->lastSaveOk() ? 0 : 1;
+}
+
+int runHome(const QString &dir, bool redraw)
+{
+    trace("application made");
+    CacheUtils::open(QDir(dir).filePath(QStringLiteral("settings.json")));
+    trace("store opened");
     // Nothing answers on port 1: no cloud or broker takes part in the measurement.
     Config::set(QStringLiteral("apiUrl"), QStringLiteral("https://127.0.0.1:1/api"));
     Config::set(QStringLiteral("jobUrl"), QStringLiteral("https://127.0.0.1:1/job"));
@@ -163,12 +184,18 @@ int runHome(bool redraw)
     MyApp app;
     if (!app.start(engine, true))
         return 1;
+    trace("frame loaded");
     QQuickWindow *window = app.window();
     auto *home = ControllerRegistry::instance().find<HomeController>();
 
     // The first frame drawn once the devices are listed.
     auto loaded = std::make_shared<bool>(false);
+    QObject::connect(home, &HomeController::deviceListChanged, window, [] { trace("devices listed"); });
+    QObject::connect(home, &CommonController::readyChanged, window, [] { trace("home ready"); });
+    QObject::connect(home->mqtt(), &MQTTClass::mqttConnectStateChanged, window, [] { trace("broker state"); });
+    QTimer::singleShot(0, window, [] { trace("event loop"); });
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [=, &probe]() mutable {
+        trace("frame swapped");
         if (*loaded || home->devices().size() != kDevices)
             return;
         *loaded = true;
@@ -177,9 +204,10 @@ int runHome(bool redraw)
             reportPeakAndQuit();
             return;
         }
-        // Let the view settle, then one message for a device on screen and one for a device
-        // whose card is not built (far down the list).
-        QTimer::singleShot(300, window, [=, &probe] {
+        // Let the view settle (the rooms next to the one shown are built a moment after the
+        // start), then one message for a device on screen and one for a device whose card is not
+        // built (far down the list).
+        QTimer::singleShot(1500, window, [=, &probe] {
             report("CARDS_BUILT", sum(probe.m_created));
             const QHash<QString, int> before = probe.m_hits;
             const int builtBefore = sum(probe.m_created);
@@ -187,6 +215,7 @@ int runHome(bool redraw)
             home->mqtt()->receive(QStringLiteral("su/outlet1/tok199/server"), R"({"t":"M","on":1,"v":42})");
             window->update();
             QTimer::singleShot(300, window, [=, &probe] {
+                // A device shown on two room pages (all devices and its room) has two cards.
                 int redrawn = 0;
                 int others = 0;
                 for (auto it = probe.m_hits.cbegin(); it != probe.m_hits.cend(); ++it) {
@@ -197,8 +226,10 @@ int runHome(bool redraw)
                     else
                         ++others;
                 }
+                report("CARDS_ALIVE", sum(probe.m_alive));
+                report("TARGET_CARDS_ALIVE", probe.m_alive.value(QStringLiteral("outlet1_tok3")));
                 report("TARGET_REDRAWS", redrawn);
-                report("OTHER_CARDS_REDRAWN", others);
+                report("OTHER_DEVICES_REDRAWN", others);
                 report("CARDS_REBUILT", sum(probe.m_created) - builtBefore);
                 QCoreApplication::quit();
             });
@@ -213,7 +244,7 @@ struct Run
     qint64 peakKb = -1;
 };
 
-Run runChild(const QString &mode)
+Run runChild(const QString &mode, const QString &dir = {})
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -224,7 +255,7 @@ Run runChild(const QString &mode)
     Run run;
     QElapsedTimer clock;
     clock.start();
-    child.start(QCoreApplication::applicationFilePath(), {mode});
+    child.start(QCoreApplication::applicationFilePath(), dir.isEmpty() ? QStringList{mode} : QStringList{mode, dir});
     QByteArray pending;
     while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
         if (clock.elapsed() > 60000) {
@@ -257,10 +288,17 @@ qint64 median(QList<qint64> values)
 
 int runDriver()
 {
+    QTemporaryDir dir;
+    QProcess prepare;
+    prepare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--prepare"), dir.path()});
+    if (!prepare.waitForFinished(60000) || prepare.exitCode() != 0) {
+        std::fprintf(stderr, "the store could not be prepared\n");
+        return 1;
+    }
     QList<qint64> minFrame, minPeak, homeFrame, homePeak;
     for (int round = 0; round < kRounds; ++round) {
         const Run m = runChild(QStringLiteral("--minimal"));
-        const Run h = runChild(QStringLiteral("--home"));
+        const Run h = runChild(QStringLiteral("--home"), dir.path());
         if (m.frameMs < 0 || h.frameMs < 0 || m.peakKb < 0 || h.peakKb < 0) {
             std::fprintf(stderr, "round %d failed\n", round);
             return 1;
@@ -277,7 +315,7 @@ int runDriver()
                 static_cast<long long>(mp), kDevices, static_cast<long long>(hp), double(hp) / double(mp));
     std::printf("one device's message:\n");
     std::fflush(stdout);
-    runChild(QStringLiteral("--redraw"));
+    runChild(QStringLiteral("--redraw"), dir.path());
     return 0;
 }
 
@@ -285,15 +323,19 @@ int runDriver()
 
 int main(int argc, char *argv[])
 {
+    g_clock.start();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VanduBench"));
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (mode == QLatin1String("--minimal"))
         return runMinimal();
+    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (mode == QLatin1String("--prepare"))
+        return prepareStore(dir);
     if (mode == QLatin1String("--home"))
-        return runHome(false);
+        return runHome(dir, false);
     if (mode == QLatin1String("--redraw"))
-        return runHome(true);
+        return runHome(dir, true);
     return runDriver();
 }
 

@@ -290,7 +290,10 @@ void HttpsUtils::post(const RequestBodyModel &model, AnswerCallback onAnswer, co
 
     auto deliver = [finish, onError](const QVariantMap &exchange) {
         const QJsonObject answer = evaluate(exchange, onError, [] {
-            Navigator::instance()->open(QStringLiteral("/user/signin"), QVariant(), Navigator::ResultCallback());
+            // Several requests refused at once open one sign-in screen, not a pile of them.
+            const QString signIn = QStringLiteral("/user/signin");
+            if (Navigator::instance()->currentRoute() != signIn)
+                Navigator::instance()->open(signIn, QVariant(), Navigator::ResultCallback());
         });
         finish(answer);
     };

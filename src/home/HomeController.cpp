@@ -14,9 +14,11 @@
 #include "Utils.h"
 
 #include <QDirIterator>
+#include <algorithm>
 #include <QEvent>
 #include <QJsonArray>
 #include <QNetworkInformation>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QWindow>
 
@@ -151,13 +153,28 @@ void HomeController::connectOffice()
         m_mqtt->connectOfficeServer(u->userInfo().authKey, u->userInfo().authSecret);
 }
 
+void HomeController::connectOfficeAfterFrame()
+{
+    auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.data());
+    if (!quickWindow || !quickWindow->isVisible()) {
+        connectOffice();
+        return;
+    }
+    connect(quickWindow, &QQuickWindow::frameSwapped, this, [this] { connectOffice(); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    quickWindow->update();
+}
+
 void HomeController::listenOfficeServer()
 {
     UserController *u = user();
     if (u && u->signedIn()) {
         if (u->userInfo().uid != 0) {
-            connectOffice();
+            // The store copy is shown first; starting the broker session (TLS set-up) waits for
+            // the window's next frame, so that it does not hold that frame back. Subscriptions
+            // wait for the connection anyway.
             getDataList(false);
+            connectOfficeAfterFrame();
         } else {
             u->removeSignInInfo();
         }
@@ -318,30 +335,31 @@ bool HomeController::formatHomeListData(const QJsonObject &body)
     QList<RoomModel> rooms = std::move(data.rooms);
     const HomeMsgModel counters = data.counters;
 
-    m_devices = std::move(devices);
-    m_deviceListVar = toVariantList(m_devices);
-    Q_EMIT deviceListChanged();
-
     m_rooms = std::move(rooms);
     m_roomListVar = toVariantList(m_rooms);
     Q_EMIT roomListChanged();
 
-    // The tabs; the room that was selected stays selected when it is still there.
+    // The tabs come before the devices, so that room pages are made before they fill. The room
+    // that was selected stays selected when it is still there.
     QString selectedKey;
     if (m_tabRoomController) {
         const int i = m_tabRoomController->index();
         if (i >= 0 && i < m_roomTabs.size())
             selectedKey = m_roomTabs.at(i).toMap().value(QStringLiteral("key")).toString();
     }
-    m_roomTabs.clear();
+    QVariantList tabs;
     int selected = 0;
     for (const RoomModel &room : std::as_const(m_rooms)) {
         const QString key = roomTabKey(room.id);
         if (key == selectedKey)
-            selected = int(m_roomTabs.size());
-        m_roomTabs.append(QVariantMap{{QStringLiteral("text"), room.roomName}, {QStringLiteral("key"), key}});
+            selected = int(tabs.size());
+        tabs.append(QVariantMap{{QStringLiteral("text"), room.roomName}, {QStringLiteral("key"), key}});
     }
-    Q_EMIT roomTabsChanged();
+    // Unchanged tabs keep their pages (and what the user scrolled to).
+    if (tabs != m_roomTabs) {
+        m_roomTabs = tabs;
+        Q_EMIT roomTabsChanged();
+    }
     HomeTabController *oldTabs = m_tabRoomController;
     m_tabRoomController = new HomeTabController(int(m_roomTabs.size()), selected, this);
     EasyRefreshController *oldRefresh = m_refreshController;
@@ -352,6 +370,11 @@ bool HomeController::formatHomeListData(const QJsonObject &body)
         oldTabs->deleteLater();
     if (oldRefresh)
         oldRefresh->deleteLater();
+
+    m_devices = std::move(devices);
+    m_deviceListVar = toVariantList(m_devices);
+    ++m_listRevision;
+    Q_EMIT deviceListChanged();
 
     if (data.hasHomes) {
         m_homes = std::move(data.homes);
@@ -408,6 +431,15 @@ QVariantList HomeController::devicesOfTab(const QString &key) const
     return toVariantList(devicesOfRoomTab(key));
 }
 
+int HomeController::deviceCountOfTab(const QString &key) const
+{
+    if (key == roomTabKey(0))
+        return int(m_devices.size());
+    const qint64 roomId = roomIdOfTabKey(key);
+    return int(std::count_if(m_devices.cbegin(), m_devices.cend(),
+                             [roomId](const DeviceModel &d) { return d.roomId == roomId; }));
+}
+
 void HomeController::updateDevice(const DeviceModel &device)
 {
     for (qsizetype i = 0; i < m_devices.size(); ++i) {
@@ -416,6 +448,7 @@ void HomeController::updateDevice(const DeviceModel &device)
                 return;
             m_devices[i] = device;
             m_deviceListVar[i] = QVariant::fromValue(device);
+            ++m_listRevision;
             Q_EMIT deviceListChanged();
             return;
         }

@@ -49,6 +49,9 @@ class HomeController : public CommonController
     QML_ELEMENT
     QML_UNCREATABLE("Registered at start")
     Q_PROPERTY(QVariantList deviceList READ deviceList NOTIFY deviceListChanged)
+    // Cheap to read where only the fact of a change or the number matters (no list conversion).
+    Q_PROPERTY(int listRevision READ listRevision NOTIFY deviceListChanged)
+    Q_PROPERTY(int deviceCount READ deviceCount NOTIFY deviceListChanged)
     Q_PROPERTY(QVariantList homeList READ homeList NOTIFY homeListChanged)
     Q_PROPERTY(QVariantList roomList READ roomList NOTIFY roomListChanged)
     // [{"text", "key"}] in roomList order.
@@ -78,6 +81,8 @@ public:
     // --- state ---
     QVariantList deviceList() const { return m_deviceListVar; }
     const QList<DeviceModel> &devices() const { return m_devices; }
+    int listRevision() const { return m_listRevision; }
+    int deviceCount() const { return int(m_devices.size()); }
     QVariantList homeList() const { return m_homeListVar; }
     const QList<HomeModel> &homes() const { return m_homes; }
     QVariantList roomList() const { return m_roomListVar; }
@@ -120,6 +125,7 @@ public:
     // The devices of a room tab: all of them for "roomtab_0_", otherwise those whose roomId is the
     // tab's room id, in deviceList order.
     Q_INVOKABLE QVariantList devicesOfTab(const QString &key) const;
+    Q_INVOKABLE int deviceCountOfTab(const QString &key) const;
     QList<DeviceModel> devicesOfRoomTab(const QString &key) const;
     // "roomtab_" + id + "_".
     Q_INVOKABLE static QString roomTabKey(qint64 roomId);
@@ -201,11 +207,13 @@ private:
     void setSkipTaskbar(bool skip);
     void applyNetworkState();
     void connectOffice();
+    void connectOfficeAfterFrame();
 
     QList<DeviceModel> m_devices;
     QList<HomeModel> m_homes;
     QList<RoomModel> m_rooms;
     QVariantList m_deviceListVar;
+    int m_listRevision = 0;
     QVariantList m_homeListVar;
     QVariantList m_roomListVar;
     QVariantList m_roomTabs;

@@ -12,7 +12,7 @@ TipsBar {
     property bool signedIn: false
 
     visible: controller !== null
-             && controller.networkBannerShown(controller.mqtt.mqttConnectState, signedIn, controller.deviceList.length)
+             && controller.networkBannerShown(controller.mqtt.mqttConnectState, signedIn, controller.deviceCount)
     height: visible ? implicitHeight : 0
     icon: "qrc:/Vandu/assets/images/info.svg"
     text: qsTr("网络不可用提示")

@@ -16,13 +16,26 @@ Item {
     property UserController user: null
     // {"text", "key"} of this room's tab.
     property var tab: ({ text: "", key: "roomtab_0_" })
+    // Whether the page is on view (or next to it). Its cards are built when it first is, so that
+    // the start builds only the cards of the room shown.
+    property bool shown: true
+    property bool _wasShown: false
+    onShownChanged: if (shown) _wasShown = true
+    Component.onCompleted: if (shown) _wasShown = true
 
     readonly property bool signedIn: user !== null && user.signedIn
     readonly property bool allDevicesTab: tab.key === "roomtab_0_"
-    readonly property var _deviceList: {
+    // The devices of the room, read once the page is shown; the count is cheap and always known.
+    readonly property int _deviceCount: {
         if (!controller)
+            return 0
+        controller.listRevision // follows every change of the list
+        return controller.deviceCountOfTab(tab.key)
+    }
+    readonly property var _deviceList: {
+        if (!controller || !_wasShown)
             return []
-        controller.deviceList // the selection follows the list
+        controller.listRevision
         return controller.devicesOfTab(tab.key)
     }
     readonly property int columns: controller ? controller.columnsFor(width) : 2
@@ -30,7 +43,8 @@ Item {
     readonly property real cellSpacing: 5
     readonly property real cellWidth: (width - 2 * sideMargin - (columns - 1) * cellSpacing) / columns
     readonly property real cellHeight: cellWidth / 1.64
-    readonly property int rowCount: signedIn ? Math.ceil(_deviceList.length / columns) : 0
+    // Rows are made once the page has its width, so that they are not made twice.
+    readonly property int rowCount: signedIn && _wasShown && width > 0 ? Math.ceil(_deviceCount / columns) : 0
 
     RefreshList {
         id: list
@@ -67,7 +81,7 @@ Item {
 
             HomeEmptyView {
                 objectName: room.allDevicesTab ? "bindDeviceView" : "emptyRoomView"
-                visible: room.signedIn && room._deviceList.length === 0
+                visible: room.signedIn && room._deviceCount === 0
                 allDevices: room.allDevicesTab
                 x: room.sideMargin
                 width: parent.width - 2 * room.sideMargin

@@ -18,6 +18,10 @@ Page {
 
     background: Rectangle { color: ThemeState.backgroundColor }
 
+    // The rooms next to the one shown are built a moment after the home, not before its first frame.
+    property bool _warm: false
+    Timer { interval: 300; running: true; onTriggered: home._warm = true }
+
     header: ToolBar {
         id: appBar
         objectName: "homeAppBar"
@@ -160,6 +164,8 @@ Page {
             model: home.roomTabs
             delegate: HomeRoomView {
                 required property var modelData
+                required property int index
+                shown: index === pages.currentIndex || (home._warm && Math.abs(index - pages.currentIndex) <= 1)
                 controller: home.controller
                 user: home.user
                 tab: modelData

@@ -177,15 +177,20 @@ Item {
                 return visibleCards(room).map(function (c) { return c.device.deviceName })
             }
             tryVerify(function () { return names(roomPage(view, 0)).length === 4 })
+            // Tapping a tab changes the room shown; its cards are built when it is.
+            mouseClick(tabs.itemAt(1))
+            compare(home.tabRoomController.index, 1)
+            compare(findChild(view, "roomPages").currentIndex, 1)
+            tryCompare(roomPage(view, 1), "rowCount", 1)
             compare(names(roomPage(view, 1)), ["客厅插座", "阳台绿萝"])
+            mouseClick(tabs.itemAt(2))
+            tryCompare(roomPage(view, 2), "rowCount", 1)
             compare(names(roomPage(view, 2)), ["书房电脑", "未知设备"])
             // A room without devices says so while others have some.
+            mouseClick(tabs.itemAt(3))
+            compare(findChild(view, "roomPages").currentIndex, 3)
             compare(names(roomPage(view, 3)).length, 0)
             verify(findChild(roomPage(view, 3), "emptyRoomView").visible)
-            // Tapping a tab changes the room shown.
-            mouseClick(tabs.itemAt(2))
-            compare(home.tabRoomController.index, 2)
-            compare(findChild(view, "roomPages").currentIndex, 2)
         }
 
         function test_shared_device_line() {
@@ -193,6 +198,7 @@ Item {
             withList({})
             var view = createTemporaryObject(homeComp, host)
             for (var r = 0; r < 2; ++r) {
+                home.tabRoomController.index = r
                 var cards = []
                 tryVerify(function () { cards = visibleCards(roomPage(view, r)); return cards.length > 0 })
                 for (var i = 0; i < cards.length; ++i) {

@@ -152,6 +152,10 @@ Item {
 
         function test_unbind_confirmation_cancel() {
             var block = openSettings()
+            // The button closes the screen's scrolling content; bring it into view first.
+            var scroll = block.parent.parent
+            scroll.contentY = Math.max(0, scroll.contentHeight - scroll.height)
+            waitForRendering(stack.currentItem)
             mouseClick(findChild(block, "unbindButton"))
             var sheet = block.unbindConfirm
             verify(sheet)

@@ -275,11 +275,14 @@ private Q_SLOTS:
         QFETCH(bool, thread);
         m_server.setHandler([](const TlsTestServer::Request &) { return TlsTestServer::Response{401, "token expired"}; });
         auto out = start(RequestBodyModel::of("device/device_list_v2"), false, thread);
+        auto second = start(RequestBodyModel::of("public/message_list"), false, thread);
         QVERIFY(waitAnswer(out));
+        QVERIFY(waitAnswer(second));
         QCOMPARE(out->answer, HttpsUtils::internalError());
+        QCOMPARE(second->answer, HttpsUtils::internalError());
         QVERIFY(out->errors.isEmpty());
         QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("/user/signin"));
-        QCOMPARE(Navigator::instance()->depth(), 2);
+        QCOMPARE(Navigator::instance()->depth(), 2); // one sign-in screen for both refusals
         QCOMPARE(m_session.removed, 0); // the session itself is not cleared here
     }
 
