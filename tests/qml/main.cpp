@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QJsonObject>
 #include <QQmlEngine>
+#include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
@@ -22,6 +23,8 @@ public Q_SLOTS:
         Config::set(QStringLiteral("jobUrl"), QStringLiteral("https://127.0.0.1:1/job"));
         Config::set(QStringLiteral("mqtt"), QJsonObject{{"host", "127.0.0.1"}, {"port", 1}, {"secure", true}});
         Config::set(QStringLiteral("developerUid"), QStringLiteral("4242"));
+        // The application's own style, so that screens are laid out as users see them.
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
         MyApp::installRoutes();
         MyApp::registerControllers();
     }
