@@ -73,7 +73,8 @@ class TestSignStack : public QObject
     {
         int code = 0;
         m_user->getNetData([&](int c) { code = c; });
-        QTest::qWaitFor([&] { return code != 0; }, 15000);
+        // 0 when no answer came in time; the caller compares the code.
+        (void)QTest::qWaitFor([&] { return code != 0; }, 15000);
         return code;
     }
 
