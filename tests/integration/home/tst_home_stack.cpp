@@ -66,16 +66,24 @@ class TestHomeStack : public QObject
         return ControllerRegistry::instance().put<T>(c);
     }
 
-    // Waits until the device's latest message has the code (and the predicate holds).
+    // Waits until a message of the device has the code (and the predicate holds). Every message is
+    // looked at as it arrives: a status message right after the answer must not hide it.
     bool heardFrom(const DeviceModel &d, const QString &code, const std::function<bool(const QJsonObject &)> &ok = {})
     {
-        for (int i = 0; i < 200; ++i) {
-            const SubDataModel *s = m_home->mqtt()->liveState(d.uuid);
-            if (s && s->latestMsg().value("t").toString() == code && (!ok || ok(s->latestMsg())))
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        const SubDataModel *s = m_home->mqtt()->liveState(d.uuid);
+        if (!s)
+            return false;
+        bool heard = false;
+        auto check = [&] {
+            const QJsonObject m = s->latestMsg();
+            if (m.value("t").toString() == code && (!ok || ok(m)))
+                heard = true;
+        };
+        check();
+        const auto connection = connect(s, &SubDataModel::latestMsgChanged, this, check);
+        (void)QTest::qWaitFor([&] { return heard; }, 15000);
+        disconnect(connection);
+        return heard;
     }
 
 private Q_SLOTS:
