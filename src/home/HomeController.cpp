@@ -76,7 +76,6 @@ QVariantList toVariantList(const QList<T> &list)
 
 HomeController::HomeController(QObject *parent)
     : CommonController(parent)
-    , m_mqtt(new MQTTState(this))
     , m_emptyLiveState(new SubDataModel(QString(), this))
 {
     m_rooms = {RoomModel{0, LocaleState::tr(QStringLiteral("全部"))}};
@@ -84,7 +83,7 @@ HomeController::HomeController(QObject *parent)
     m_roomTabs = {QVariantMap{{QStringLiteral("text"), LocaleState::tr(QStringLiteral("全部"))},
                               {QStringLiteral("key"), roomTabKey(0)}}};
     m_refreshController = new EasyRefreshController(this);
-    connect(m_mqtt, &MQTTClass::mqttConnectStateChanged, this, &HomeController::applyNetworkState);
+    connect(ensureMqttState(), &MQTTClass::mqttConnectStateChanged, this, &HomeController::applyNetworkState);
 }
 
 HomeController::~HomeController() = default;
@@ -150,7 +149,7 @@ HomeTabController *HomeController::tabRoomController()
 void HomeController::connectOffice()
 {
     if (UserController *u = user())
-        m_mqtt->connectOfficeServer(u->userInfo().authKey, u->userInfo().authSecret);
+        mqtt()->connectOfficeServer(u->userInfo().authKey, u->userInfo().authSecret);
 }
 
 void HomeController::connectOfficeAfterFrame()
@@ -190,7 +189,7 @@ void HomeController::listenOfficeServer()
             connectOffice();
             getDataList(true);
         } else {
-            m_mqtt->stopOfficeServer();
+            mqtt()->stopOfficeServer();
         }
     });
 }
@@ -259,12 +258,12 @@ void HomeController::seedAndSubscribe()
                                {"otaStatus", d.otaStatus},
                                {"lastMsg", d.lastMsg},
                                {"lastTime", d.lastTime}};
-        m_mqtt->putLiveState(d.uuid, seed);
+        mqtt()->putLiveState(d.uuid, seed);
         if (!d.serverTopic.isEmpty())
             topics << d.serverTopic;
     }
-    m_mqtt->setTopics(topics);
-    m_mqtt->officeSubscribeTopic();
+    mqtt()->setTopics(topics);
+    mqtt()->officeSubscribeTopic();
 }
 
 void HomeController::getCacheData()
@@ -488,10 +487,10 @@ void HomeController::computerAction(const DeviceModel &device, int code)
 {
     if (device.clientTopic.isEmpty())
         return;
-    m_mqtt->officePublishJson(device.clientTopic,
+    mqtt()->officePublishJson(device.clientTopic,
                               QJsonObject{{"c", "SW"}, {"s", code},
                                           {"tk", getTK(device.token, device.productName, QStringLiteral("SW"))}});
-    m_mqtt->officePublishJson(device.clientTopic,
+    mqtt()->officePublishJson(device.clientTopic,
                               QJsonObject{{"c", "M"}, {"tk", getTK(device.token, device.productName, QStringLiteral("M"))}});
 }
 
@@ -664,14 +663,14 @@ void HomeController::applyNetworkState()
 {
     if (m_applyingNetwork || !m_offline)
         return;
-    const int state = m_mqtt->mqttConnectState();
+    const int state = mqtt()->mqttConnectState();
     // A connected session (a broker on this machine, or a message that just arrived) proves
     // there is a way out; provisioning keeps its own state.
     if (state == MQTTClass::Connected || state == NetworkUnavailable || state == MQTTClass::Provisioning)
         return;
     m_stateBeforeOffline = state;
     m_applyingNetwork = true;
-    m_mqtt->setMqttConnectState(NetworkUnavailable);
+    mqtt()->setMqttConnectState(NetworkUnavailable);
     m_applyingNetwork = false;
 }
 
@@ -685,10 +684,10 @@ void HomeController::onReachabilityChanged(bool online)
         applyNetworkState();
         return;
     }
-    if (m_mqtt->mqttConnectState() != NetworkUnavailable)
+    if (mqtt()->mqttConnectState() != NetworkUnavailable)
         return;
     m_applyingNetwork = true;
-    m_mqtt->setMqttConnectState(m_stateBeforeOffline);
+    mqtt()->setMqttConnectState(m_stateBeforeOffline);
     m_applyingNetwork = false;
     if (m_stateBeforeOffline == MQTTClass::Disconnected && signedIn())
         connectOffice();

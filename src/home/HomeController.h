@@ -42,7 +42,9 @@ struct HomeListData
 // user's signed-in flag to start and stop the broker session, opens device screens, sends the home
 // card's power command, and on desktop systems handles the tray and the window events.
 //
-// Device controllers find this instance in the registry and publish and read through `mqtt`.
+// Device controllers find this instance in the registry and publish and read through `mqtt`, which
+// is the controller's own device message state (`mqttState` of the common controller, made at
+// construction): the one that is ever connected.
 class HomeController : public CommonController
 {
     Q_OBJECT
@@ -92,7 +94,7 @@ public:
     EasyRefreshController *refreshController() const { return m_refreshController; }
     int unreadCount() const { return m_unreadCount; }
     int shareMeCount() const { return m_shareMeCount; }
-    MQTTState *mqtt() const { return m_mqtt; }
+    MQTTState *mqtt() const { return mqttState(); }
     SubDataModel *emptyLiveState() const { return m_emptyLiveState; }
     bool networkOffline() const { return m_offline; }
 
@@ -224,7 +226,6 @@ private:
     QHash<QString, qint64> m_loadSeenAt;
     QHash<QString, QVariantList> m_loadSummary;
 
-    MQTTState *m_mqtt = nullptr;
     SubDataModel *m_emptyLiveState = nullptr;
     mutable QPointer<UserController> m_user;
     bool m_listening = false;

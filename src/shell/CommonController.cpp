@@ -21,13 +21,19 @@ void CommonController::setTabIndex(int index)
     Q_EMIT tabIndexChanged();
 }
 
-void CommonController::onInit()
+MQTTState *CommonController::ensureMqttState()
 {
     // Cheap: no broker client exists until the state is asked to connect.
     if (!m_mqttState) {
         m_mqttState = new MQTTState(this);
         Q_EMIT mqttStateChanged();
     }
+    return m_mqttState;
+}
+
+void CommonController::onInit()
+{
+    ensureMqttState();
 }
 
 void CommonController::onReady()

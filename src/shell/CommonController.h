@@ -47,6 +47,10 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    // Makes the device message state now rather than in onInit (the home controller's is wired
+    // to its screens from construction). Answers the one state of this controller.
+    MQTTState *ensureMqttState();
+
     CacheUtils *m_cache = nullptr;
 
 private:

@@ -589,6 +589,30 @@ private Q_SLOTS:
         QCOMPARE(HomeController::networkBannerShown(state, signedIn, devices), shown);
     }
 
+    // The home controller has one device message state: the common controller's, which exists
+    // from construction, stays the same through onInit and is the one that connects, seeds and
+    // that device controllers use.
+    void oneBrokerState()
+    {
+        auto *fresh = new HomeController;
+        MQTTState *state = fresh->mqttState();
+        QVERIFY(state);
+        QCOMPARE(fresh->mqtt(), state);
+        QSignalSpy replaced(fresh, &CommonController::mqttStateChanged);
+        fresh->onInit();
+        QCOMPARE(fresh->mqttState(), state);
+        QCOMPARE(replaced.count(), 0);
+        delete fresh;
+
+        // The registered one: seeds land in the state the registry's controllers read.
+        signIn();
+        store()->writeJson("deviceList", m_list);
+        QCOMPARE(load(false), 200);
+        QVERIFY(m_home->mqttState()->liveState("pcSw3_tokpcsw"));
+        QCOMPARE(m_home->mqttState()->topics(), m_home->mqtt()->topics());
+        QCOMPARE(m_home->findChildren<MQTTState *>().size(), 1);
+    }
+
     // The home card's power command goes to the device's client topic through a real broker:
     // "SW" with the code and its token, then the state request "M".
     void computerActionPublishes()
