@@ -32,8 +32,6 @@ void checkDevice(const DeviceModel &d)
         std::abort();
     if (d.mode.isEmpty())
         std::abort();
-    if (d.onStatus != 0 && d.onStatus != 1 && !(d.onStatus > 1 || d.onStatus < 0))
-        std::abort();
     const Result<DeviceModel> back = DeviceModel::fromJson(d.toJson());
     DeviceModel expected = d;
     expected.lastTime = 0;

@@ -166,13 +166,18 @@ bool lessByCodeUnit(const QString &a, const QString &b)
 } // namespace
 
 HttpsUtils::HttpsUtils()
+    : HttpsUtils(PlatformUtils::platformName())
+{
+}
+
+HttpsUtils::HttpsUtils(const QString &platform)
     : m_timestamp(QString::number(QDateTime::currentMSecsSinceEpoch()))
-    , m_web(PlatformUtils::platformName() == QLatin1String("web"))
+    , m_web(platform == QLatin1String("web"))
 {
     if (!m_web)
         m_headers.append(Header("User-Agent", userAgent()));
     m_headers.append(Header("isRelease", "true"));
-    m_headers.append(Header("platform", PlatformUtils::platformName().toUtf8()));
+    m_headers.append(Header("platform", platform.toUtf8()));
     m_headers.append(Header("locale", LocaleState::instance()->currentLocaleString().toUtf8()));
     if (!m_web)
         m_headers.append(Header("deviceId", QByteArray("")));
@@ -556,7 +561,11 @@ void HttpsUtils::download(DoneCallback onDone, const QString &url, ErrorTextCall
     const qsizetype dot = lastSegment.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot >= 0 ? lastSegment.mid(dot + 1) : QString();
     const QString name = fileName.isEmpty() ? QString::number(QDateTime::currentMSecsSinceEpoch()) : fileName;
-    if (!address.isValid() || address.scheme().isEmpty()) {
+    // Only web addresses: the address comes from an answer of the cloud, and a "file:" or other
+    // scheme would copy something local into the temporary directory.
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        || address.host().isEmpty()) {
         fail(QStringLiteral("Invalid address: %1").arg(url));
         return;
     }
@@ -590,16 +599,21 @@ void HttpsUtils::download(DoneCallback onDone, const QString &url, ErrorTextCall
             return;
         *failed = true;
         fail(text);
-        // A reply that already failed (an HTTP error status) must not be aborted a second time.
         if (reply->error() == QNetworkReply::NoError)
             reply->abort();
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [=] {
-        if (*failed)
+        if (*failed) {
+            reply->skip(reply->bytesAvailable());
             return;
+        }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status < 200 || status > 299) {
-            stop(textOfStatus(status));
+            // The reply reports the HTTP error status itself when it ends; aborting it now would
+            // report a second error. Its body (the server's error page) is skipped.
+            *failed = true;
+            fail(textOfStatus(status));
+            reply->skip(reply->bytesAvailable());
             return;
         }
         if (!file->isOpen() && !file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -61,6 +61,9 @@ public:
     using ErrorTextCallback = std::function<void(const QString &error)>;
 
     HttpsUtils();
+    // The same for a given platform name (the "web" platform sends no "User-Agent" and no
+    // "deviceId"); the default takes PlatformUtils::platformName().
+    explicit HttpsUtils(const QString &platform);
 
     // The answer callback always runs after post() has returned (on the UI loop), also for the
     // 203 answer that is given without sending anything.
@@ -68,7 +71,8 @@ public:
 
     // Fetches url into the temporary directory as fileName (or the current milliseconds) + "." +
     // the extension of url's file name; through "<target>.temp", renamed when complete. A file name
-    // or extension that could leave the temporary directory is refused through onError.
+    // or extension that could leave the temporary directory, and an address that is not http(s),
+    // are refused through onError.
     void download(DoneCallback onDone, const QString &url, ErrorTextCallback onError, const QString &fileName = {},
                   ProgressCallback onProgress = {}, BeginCallback onBegin = {}, QObject *context = nullptr);
 

@@ -107,6 +107,15 @@ QString TlsTestServer::trustTestCa()
     return Config::installTrust();
 }
 
+void TlsTestServer::dropConnections()
+{
+    for (const QPointer<QSslSocket> &socket : std::as_const(m_sockets)) {
+        if (socket)
+            socket->abort();
+    }
+    m_sockets.removeIf([](const QPointer<QSslSocket> &s) { return !s; });
+}
+
 void TlsTestServer::onConnection()
 {
     while (m_server.hasPendingConnections()) {
@@ -177,6 +186,11 @@ void TlsTestServer::respond(QSslSocket *socket, const Response &response)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
+    if (response.cutAfter >= 0) {
+        socket->write(response.body.left(response.cutAfter));
+        socket->disconnectFromHost();
+        return;
+    }
     if (response.chunkSize <= 0) {
         socket->write(response.body);
         socket->disconnectFromHost();

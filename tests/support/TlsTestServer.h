@@ -42,6 +42,8 @@ public:
         int chunkSize = 0;
         // Announce no Content-Length (the end of the body is the end of the connection).
         bool noLength = false;
+        // Announce the whole body but close the connection after this many of its bytes (-1: all).
+        int cutAfter = -1;
     };
     using Handler = std::function<Response(const Request &)>;
 
@@ -59,6 +61,8 @@ public:
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     const QList<Request> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // Closes every open connection, also those kept open by a silent answer.
+    void dropConnections();
 
     // Sets the configuration's extra CA to the test CA and installs it; answers an error text.
     static QString trustTestCa();

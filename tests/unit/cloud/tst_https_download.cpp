@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -56,6 +57,11 @@ private Q_SLOTS:
         m_server.setHandler([this](const TlsTestServer::Request &r) {
             if (r.target.startsWith("/missing"))
                 return TlsTestServer::Response{404, "gone"};
+            if (r.target.startsWith("/cut")) {
+                TlsTestServer::Response cut{200, m_payload, {{"Content-Type", "application/octet-stream"}}};
+                cut.cutAfter = 1000;
+                return cut;
+            }
             TlsTestServer::Response resp{200, m_payload, {{"Content-Type", "application/octet-stream"}}};
             resp.chunkSize = 700;
             return resp;
@@ -106,6 +112,59 @@ private Q_SLOTS:
         QCOMPARE(ev->error, QStringLiteral("Not Found (404)"));
         QVERIFY(ev->done.isEmpty());
         QVERIFY(!QFile::exists(QDir(m_temp).filePath(QStringLiteral("m.zip"))));
+    }
+
+    // Failures on the way reach the error callback; no target file appears (a partly written
+    // ".temp" may stay behind).
+    void brokenTransfers_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("connection cut mid-body") << "/cut/b.zip" << "cut";
+        QTest::newRow("nobody listening") << "https://127.0.0.1:%1/files/b.zip" << "refused";
+    }
+    void brokenTransfers()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, fileName);
+        if (url.startsWith(QLatin1Char('/'))) {
+            url = m_server.baseUrl() + url;
+        } else {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            url = url.arg(probe.serverPort());
+        }
+        auto ev = run(url, fileName);
+        QVERIFY(ev->finished());
+        QVERIFY(!ev->error.isEmpty());
+        QVERIFY(ev->done.isEmpty());
+        QCOMPARE(ev->begins, QStringList{QString()});
+        const QString target = QDir(m_temp).filePath(fileName + QStringLiteral(".zip"));
+        QVERIFY(!QFile::exists(target));
+        if (QFile::exists(target + QStringLiteral(".temp")))
+            QVERIFY(QFileInfo(target + QStringLiteral(".temp")).size() < m_payload.size());
+        for (double p : std::as_const(ev->progress))
+            QVERIFY(p < 1.0);
+    }
+
+    // Only web addresses are fetched: the address comes from the cloud's answer.
+    void addressesThatAreNotWeb_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("local file") << "file:///etc/hostname";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/a.zip";
+        QTest::newRow("data") << "data:application/zip;base64,UEsFBg==";
+        QTest::newRow("no scheme") << "files/a.zip";
+        QTest::newRow("no host") << "https:///a.zip";
+    }
+    void addressesThatAreNotWeb()
+    {
+        QFETCH(QString, url);
+        auto ev = run(url, QStringLiteral("x"));
+        QVERIFY2(ev->error.startsWith(QLatin1String("Invalid address")), qPrintable(ev->error));
+        QVERIFY(ev->begins.isEmpty());
+        QVERIFY(ev->done.isEmpty());
+        QVERIFY(!QFile::exists(QDir(m_temp).filePath(QStringLiteral("x.zip"))));
     }
 
     void namesThatWouldLeave_data()

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "TlsTestServer.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTcpServer>
@@ -82,9 +83,15 @@ class TestHttpsPost : public QObject
     std::shared_ptr<Outcome> start(const RequestBodyModel &model, bool job = false, bool thread = false,
                                    QObject *context = nullptr)
     {
+        HttpsUtils https;
+        return startWith(https, model, job, thread, context);
+    }
+    static std::shared_ptr<Outcome> startWith(HttpsUtils &https, const RequestBodyModel &model, bool job = false,
+                                              bool thread = false, QObject *context = nullptr)
+    {
         auto out = std::make_shared<Outcome>();
         auto inside = std::make_shared<bool>(true);
-        HttpsUtils().post(
+        https.post(
             model,
             [out, inside](const QJsonObject &answer) {
                 out->answered = true;
@@ -175,6 +182,62 @@ private Q_SLOTS:
         QCOMPARE(doc.value(QLatin1String("body")).toObject(), body); // "_op" is sent, only not signed
     }
 
+    // On the "web" platform the browser names itself: no "User-Agent" and no "deviceId" of ours,
+    // the other six headers in their order, and the signature as usual.
+    void webPlatformHeaders()
+    {
+        HttpsUtils web(QStringLiteral("web"));
+        QList<QByteArray> names;
+        for (const auto &h : web.headers())
+            names << h.first;
+        const QList<QByteArray> six{"isRelease", "platform", "locale", "timestamp", "token", "sign"};
+        QCOMPARE(names, six);
+
+        const QJsonObject body{{"id", 3}, {"name", ""}};
+        auto out = startWith(web, RequestBodyModel::of("device/device_unbind", body));
+        QVERIFY(waitAnswer(out));
+        QCOMPARE(out->answer.value(QLatin1String("code")).toInt(), 200);
+        const TlsTestServer::Request r = m_server.requests().value(0);
+        QList<QByteArray> received = pipelineHeaders(r);
+        received.removeAll("User-Agent"); // the network stack may add its own
+        QCOMPARE(received, six);
+        QVERIFY(!r.hasHeader("deviceId"));
+        QVERIFY(r.header("User-Agent") != HttpsUtils::userAgent());
+        QCOMPARE(r.header("platform"), QByteArray("web"));
+        QCOMPARE(r.header("locale"), QByteArray("zh"));
+        QCOMPARE(r.header("timestamp"), web.timestamp().toUtf8());
+        const QString yen2(2, QChar(0xFFE5));
+        QCOMPARE(QString::fromLatin1(r.header("sign")),
+                 opensslSign(kSecret, "id=3" + yen2 + "token=tok-1" + yen2 + "timestamp=" + web.timestamp()));
+    }
+
+    // Each pipeline object sends its own timestamp, token and signature, also when another object
+    // was built in between (the headers are not shared between requests).
+    void eachRequestKeepsItsOwnHeaders()
+    {
+        HttpsUtils first;
+        QVERIFY(QTest::qWaitFor([&] { return QString::number(QDateTime::currentMSecsSinceEpoch()) != first.timestamp(); }, 1000));
+        HttpsUtils second;
+        QVERIFY(first.timestamp() != second.timestamp());
+        m_session.tok = QStringLiteral("tok-A");
+        auto a = startWith(first, RequestBodyModel::of("device/device_update", QJsonObject{{"n", 1}}));
+        m_session.tok = QStringLiteral("tok-B");
+        auto b = startWith(second, RequestBodyModel::of("device/device_update", QJsonObject{{"n", 2}}));
+        QVERIFY(waitAnswer(a));
+        QVERIFY(waitAnswer(b));
+        QCOMPARE(m_server.requests().size(), 2);
+        const QString yen2(2, QChar(0xFFE5));
+        for (const TlsTestServer::Request &r : m_server.requests()) {
+            const int n = QJsonDocument::fromJson(r.body).object().value(QLatin1String("body")).toObject().value(QLatin1String("n")).toInt();
+            const HttpsUtils &own = n == 1 ? first : second;
+            const QString token = n == 1 ? QStringLiteral("tok-A") : QStringLiteral("tok-B");
+            QCOMPARE(r.header("timestamp"), own.timestamp().toUtf8());
+            QCOMPARE(r.header("token"), token.toUtf8());
+            QCOMPARE(QString::fromLatin1(r.header("sign")),
+                     opensslSign(kSecret, QStringLiteral("n=%1").arg(n) + yen2 + "token=" + token + yen2 + "timestamp=" + own.timestamp()));
+        }
+    }
+
     void unsignedRequestsCarryEmptyHeaders()
     {
         auto out = start(RequestBodyModel::of("device/device_list_v2"));
@@ -222,6 +285,8 @@ private Q_SLOTS:
                              << QJsonValue(QString());
         QTest::newRow("302 is not followed") << 302 << QByteArray("moved") << false << 302 << "Found (302)" << 302
                                              << QJsonValue(QStringLiteral("moved"));
+        QTest::newRow("306 with the table's spelling") << 306 << QByteArray("") << false << 306 << "unkown (306)" << 306
+                                                       << QJsonValue(QString());
         QTest::newRow("418 outside the table") << 418 << QByteArray("teapot") << false << 500 << "Internal Server Error"
                                                << 418 << QJsonValue(QStringLiteral("teapot"));
         // The worker hands an empty body over as an empty map.
@@ -301,6 +366,35 @@ private Q_SLOTS:
         QCOMPARE(out->answer.value(QLatin1String("code")).toInt(), 500);
         QCOMPARE(out->answer.value(QLatin1String("msg")).toString(), QStringLiteral("Internal Server Error (500)"));
         QCOMPARE(out->answer.value(QLatin1String("body")), QJsonValue(QJsonObject()));
+        QCOMPARE(out->errors.size(), 1);
+        QCOMPARE(out->errors.first().first, 500);
+        QCOMPARE(out->errors.first().second, QJsonValue(QJsonObject()));
+    }
+
+    // The worker exchange has no time limit: a silent server keeps it waiting past the direct
+    // limit, and a connection that then breaks gives the failed exchange (500).
+    void workerHasNoTimeLimit()
+    {
+        HttpsUtils::setTimeLimit(200);
+        m_server.setHandler([](const TlsTestServer::Request &) {
+            TlsTestServer::Response r;
+            r.silent = true;
+            return r;
+        });
+        auto out = start(RequestBodyModel::of("public/feedback", QJsonObject{{"content", "slow"}}));
+        QVERIFY(QTest::qWaitFor([&] { return !m_server.requests().isEmpty(); }, 20000));
+        QTest::qWait(3 * HttpsUtils::timeLimit());
+        QVERIFY(!out->answered);
+        // The network stack sends a request again (up to three times) when its connection closes
+        // before any answer, so the connections are dropped until the worker gives up.
+        for (int round = 0; round < 5 && !out->answered; ++round) {
+            const qsizetype seen = m_server.requests().size();
+            m_server.dropConnections();
+            (void)QTest::qWaitFor([&] { return out->answered || m_server.requests().size() > seen; }, 5000);
+        }
+        QVERIFY(out->answered);
+        QCOMPARE(out->answer.value(QLatin1String("code")).toInt(), 500);
+        QCOMPARE(out->answer.value(QLatin1String("msg")).toString(), QStringLiteral("Internal Server Error (500)"));
         QCOMPARE(out->errors.size(), 1);
         QCOMPARE(out->errors.first().first, 500);
         QCOMPARE(out->errors.first().second, QJsonValue(QJsonObject()));

@@ -274,7 +274,16 @@ private Q_SLOTS:
         QCOMPARE(out.value(QLatin1String("authKey")).toString(), QStringLiteral("u42"));
         QVERIFY(!out.contains(QLatin1String("auth")));
         QCOMPARE(out.keys().size(), 10);
-        QVERIFY(u->toJsonText().startsWith(QLatin1String("{\"uid\":42,\"nickname\":")));
+        // The text form keeps the tabled member order.
+        const QString text = u->toJsonText();
+        QCOMPARE(QJsonDocument::fromJson(text.toUtf8()).object(), out);
+        qsizetype at = -1;
+        for (const char *key : {"uid", "nickname", "email", "telphone", "telCode", "token", "avatar", "authKey",
+                                "authSecret", "loginTime"}) {
+            const qsizetype next = text.indexOf(QLatin1Char('"') + QLatin1String(key) + QStringLiteral("\":"));
+            QVERIFY2(next > at, key);
+            at = next;
+        }
 
         // Without "auth" the broker credentials are empty.
         const auto noAuth = UserInfoModel::fromJson(obj("{\"uid\": 1, \"token\": \"t\"}"));

@@ -43,42 +43,43 @@ private Q_SLOTS:
         QCOMPARE(Utils::compareVersion(a, b), newer);
     }
 
+    // The units as the user reads them in both languages (Chinese and English tables).
     void humFormat_data()
     {
         QTest::addColumn<qint64>("agoMs");
-        QTest::addColumn<QString>("number");
-        QTest::addColumn<QString>("key");
-        QTest::newRow("45 s") << qint64(45000) << "45" << "秒前";
-        QTest::newRow("29 s") << qint64(29000) << "" << "刚刚";
-        QTest::newRow("29.9 s") << qint64(29999) << "" << "刚刚";
-        QTest::newRow("30 s") << qint64(30000) << "30" << "秒前";
-        QTest::newRow("59 s") << qint64(59999) << "59" << "秒前";
-        QTest::newRow("60 s") << qint64(60000) << "1" << "分钟前";
-        QTest::newRow("59 min") << qint64(3599999) << "59" << "分钟前";
-        QTest::newRow("1 h") << qint64(3600000) << "1" << "小时前";
-        QTest::newRow("1 day") << qint64(86400000) << "1" << "天前";
-        QTest::newRow("29 days") << qint64(29) * 86400000 << "29" << "天前";
-        QTest::newRow("30 days") << qint64(30) * 86400000 << "1" << "月前";
-        QTest::newRow("359 days") << qint64(359) * 86400000 << "11" << "月前";
-        QTest::newRow("360 days") << qint64(360) * 86400000 << "1" << "年前";
-        QTest::newRow("future") << qint64(-5000) << "" << "刚刚";
+        QTest::addColumn<QString>("zh");
+        QTest::addColumn<QString>("en");
+        QTest::newRow("45 s") << qint64(45000) << "45秒前" << "45 seconds ago";
+        QTest::newRow("29 s") << qint64(29000) << "刚刚" << "Just now";
+        QTest::newRow("29.9 s") << qint64(29999) << "刚刚" << "Just now";
+        QTest::newRow("30 s") << qint64(30000) << "30秒前" << "30 seconds ago";
+        QTest::newRow("59 s") << qint64(59999) << "59秒前" << "59 seconds ago";
+        QTest::newRow("60 s") << qint64(60000) << "1分钟前" << "1 minutes ago";
+        QTest::newRow("59 min") << qint64(3599999) << "59分钟前" << "59 minutes ago";
+        QTest::newRow("1 h") << qint64(3600000) << "1小时前" << "1 hours ago";
+        QTest::newRow("1 day") << qint64(86400000) << "1天前" << "1 days ago";
+        QTest::newRow("29 days") << qint64(29) * 86400000 << "29天前" << "29 days ago";
+        QTest::newRow("30 days") << qint64(30) * 86400000 << "1个月前" << "1 months ago";
+        QTest::newRow("359 days") << qint64(359) * 86400000 << "11个月前" << "11 months ago";
+        QTest::newRow("360 days") << qint64(360) * 86400000 << "1年前" << "1 years ago";
+        QTest::newRow("future") << qint64(-5000) << "刚刚" << "Just now";
     }
     void humFormat()
     {
         QFETCH(qint64, agoMs);
-        QFETCH(QString, number);
-        QFETCH(QString, key);
+        QFETCH(QString, zh);
+        QFETCH(QString, en);
         const qint64 now = 1700000000000LL;
-        for (const char *lang : {"zh", "en"}) {
-            LocaleState::instance()->setLanguage(QString::fromLatin1(lang));
-            QCOMPARE(DatesUtils::humFormat(now - agoMs, now), number + LocaleState::tr(key));
-        }
+        LocaleState::instance()->setLanguage(QStringLiteral("zh"));
+        QCOMPARE(DatesUtils::humFormat(now - agoMs, now), zh);
+        LocaleState::instance()->setLanguage(QStringLiteral("en"));
+        QCOMPARE(DatesUtils::humFormat(now - agoMs, now), en);
         LocaleState::instance()->setLanguage(QStringLiteral("zh"));
     }
     void humFormatNow()
     {
         QCOMPARE(DatesUtils::humFormat(QDateTime::currentMSecsSinceEpoch() - 45000),
-                 QStringLiteral("45") + LocaleState::tr(QStringLiteral("秒前")));
+                 QStringLiteral("45秒前"));
     }
 
     void sizes_data()
@@ -224,9 +225,14 @@ private Q_SLOTS:
 
     void copyPassword()
     {
+        LocaleState::instance()->setLanguage(QStringLiteral("en"));
         Utils::copyPassword(QStringLiteral("s3cret"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret"));
-        QCOMPARE(ToastLayer::instance()->toastText(), LocaleState::tr(QStringLiteral("复制成功")));
+        QCOMPARE(ToastLayer::instance()->toastText(), QStringLiteral("Copy success"));
+        LocaleState::instance()->setLanguage(QStringLiteral("zh"));
+        Utils::copyPassword(QStringLiteral("第二"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("第二"));
+        QCOMPARE(ToastLayer::instance()->toastText(), QStringLiteral("复制成功"));
     }
 };
 
