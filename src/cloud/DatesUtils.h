@@ -30,5 +30,7 @@ public:
     static QString humFormat(qint64 ms, qint64 nowMs);
 
 private:
-    using QObject::QObject;
+    // A constructor of its own: an inherited one would be public whatever the section, and QML
+    // would then build a second instance instead of calling create().
+    explicit DatesUtils(QObject *parent = nullptr) : QObject(parent) {}
 };

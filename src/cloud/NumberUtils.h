@@ -23,5 +23,7 @@ public:
     Q_INVOKABLE static QString byteToGB(double value);
 
 private:
-    using QObject::QObject;
+    // A constructor of its own: an inherited one would be public whatever the section, and QML
+    // would then build a second instance instead of calling create().
+    explicit NumberUtils(QObject *parent = nullptr) : QObject(parent) {}
 };

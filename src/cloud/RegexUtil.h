@@ -22,5 +22,7 @@ public:
     Q_INVOKABLE static bool matches(const QString &pattern, const QString &text);
 
 private:
-    using QObject::QObject;
+    // A constructor of its own: an inherited one would be public whatever the section, and QML
+    // would then build a second instance instead of calling create().
+    explicit RegexUtil(QObject *parent = nullptr) : QObject(parent) {}
 };

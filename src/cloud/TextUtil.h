@@ -21,5 +21,7 @@ public:
     Q_INVOKABLE static QString hideNumber(const QString &text, int start = 3, int end = 7);
 
 private:
-    using QObject::QObject;
+    // A constructor of its own: an inherited one would be public whatever the section, and QML
+    // would then build a second instance instead of calling create().
+    explicit TextUtil(QObject *parent = nullptr) : QObject(parent) {}
 };

@@ -41,5 +41,7 @@ public:
     static void setUrlOpener(UrlOpener opener);
 
 private:
-    using QObject::QObject;
+    // A constructor of its own: an inherited one would be public whatever the section, and QML
+    // would then build a second instance instead of calling create().
+    explicit Utils(QObject *parent = nullptr) : QObject(parent) {}
 };

@@ -11,6 +11,9 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <memory>
 #include <QtTest>
 
 class TestUtils : public QObject
@@ -221,6 +224,57 @@ private Q_SLOTS:
         }
         QCOMPARE(opened.size(), 2); // only the refused https link reached the opener
         Utils::setUrlOpener({});
+    }
+
+    // Screens call the utilities as singletons of the Vandu module: each is the one C++ instance,
+    // and the calls with QML's own values (numbers arrive as doubles) and default arguments work.
+    void fromQml()
+    {
+        LocaleState::instance()->setLanguage(QStringLiteral("en"));
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(import QtQuick
+import Vandu
+QtObject {
+    property string hum: DatesUtils.humFormat(Date.now() - 45000)
+    property string date: DatesUtils.date(1700000000, "yyyy-MM-dd HH:mm")
+    property string dateNow: DatesUtils.date()
+    property double seconds: DatesUtils.time()
+    property string gb: NumberUtils.toGB(2048)
+    property string bytes: NumberUtils.byteToGB(1536)
+    property string masked: TextUtil.hideNumber("13812345678")
+    property bool phone: RegexUtil.isTelphone("13800000000")
+    property bool found: RegexUtil.matches("[0-9]+", "ab12")
+    property bool emptyText: RegexUtil.matches(".*", "")
+    property string md5: Utils.stringToMd5("abc")
+    property bool newer: Utils.compareVersion("1.10.0", "1.9.9")
+})",
+                          QUrl(QStringLiteral("qrc:/probe/UtilsProbe.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> probe(component.create());
+        QVERIFY2(probe, qPrintable(component.errorString()));
+        QCOMPARE(probe->property("hum").toString(), QStringLiteral("45 seconds ago"));
+        QCOMPARE(probe->property("date").toString(), QStringLiteral("2023-11-14 22:13"));
+        QCOMPARE(probe->property("dateNow").toString().size(), 19);
+        QVERIFY(probe->property("seconds").toDouble() > 1600000000.0 && probe->property("seconds").toDouble() < 1e10);
+        QCOMPARE(probe->property("gb").toString(), QStringLiteral("2.00GB"));
+        QCOMPARE(probe->property("bytes").toString(), QStringLiteral("1.50KB"));
+        QCOMPARE(probe->property("masked").toString(), QStringLiteral("138****5678"));
+        QVERIFY(probe->property("phone").toBool());
+        QVERIFY(probe->property("found").toBool());
+        QVERIFY(!probe->property("emptyText").toBool());
+        QCOMPARE(probe->property("md5").toString(), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+        QVERIFY(probe->property("newer").toBool());
+
+        const auto one = [&engine](const char *name) {
+            return engine.singletonInstance<QObject *>(qmlTypeId("Vandu", 1, 0, name));
+        };
+        QCOMPARE(one("DatesUtils"), static_cast<QObject *>(DatesUtils::create(nullptr, nullptr)));
+        QCOMPARE(one("NumberUtils"), static_cast<QObject *>(NumberUtils::create(nullptr, nullptr)));
+        QCOMPARE(one("TextUtil"), static_cast<QObject *>(TextUtil::create(nullptr, nullptr)));
+        QCOMPARE(one("RegexUtil"), static_cast<QObject *>(RegexUtil::create(nullptr, nullptr)));
+        QCOMPARE(one("Utils"), static_cast<QObject *>(Utils::create(nullptr, nullptr)));
+        LocaleState::instance()->setLanguage(QStringLiteral("zh"));
     }
 
     void copyPassword()
