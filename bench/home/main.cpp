@@ -96,8 +96,17 @@ QJsonObject deviceList()
                        {"noReadMsgCount", 5}, {"sharMeDeviceCount", 20}};
 }
 
+// Where the time of a start goes, on stderr when VANDU_BENCH_TRACE is set.
+QElapsedTimer g_clock;
+void trace(const char *what)
+{
+    if (qEnvironmentVariableIsSet("VANDU_BENCH_TRACE"))
+        std::fprintf(stderr, "trace %6lld ms  %s\n", static_cast<long long>(g_clock.elapsed()), what);
+}
+
 int runMinimal()
 {
+    trace("application made");
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlApplicationEngine engine;
     engine.loadData(R"(
@@ -110,7 +119,9 @@ int runMinimal()
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;
+    trace("frame loaded");
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
+        trace("frame swapped");
         report("FRAME", 0);
         reportPeakAndQuit();
     }, Qt::SingleShotConnection);
@@ -140,14 +151,6 @@ int sum(const QHash<QString, int> &h)
     for (int v : h)
         n += v;
     return n;
-}
-
-// Where the time of a start goes, on stderr when VANDU_BENCH_TRACE is set.
-QElapsedTimer g_clock;
-void trace(const char *what)
-{
-    if (qEnvironmentVariableIsSet("VANDU_BENCH_TRACE"))
-        std::fprintf(stderr, "trace %6lld ms  %s\n", static_cast<long long>(g_clock.elapsed()), what);
 }
 
 // Writes the store a signed-in user leaves behind: the session and the copy of 200 devices.
@@ -190,7 +193,11 @@ int runHome(const QString &dir, bool redraw)
 
     // The first frame drawn once the devices are listed.
     auto loaded = std::make_shared<bool>(false);
+    QObject::connect(home, &HomeController::roomTabsChanged, window, [] { trace("room tabs"); });
     QObject::connect(home, &HomeController::deviceListChanged, window, [] { trace("devices listed"); });
+    QObject::connect(home, &HomeController::dataListLoaded, window, [] { trace("list loaded and seeded"); });
+    QObject::connect(window, &QQuickWindow::beforeRendering, window, [] { trace("render"); }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [] { trace("sync"); }, Qt::DirectConnection);
     QObject::connect(home, &CommonController::readyChanged, window, [] { trace("home ready"); });
     QObject::connect(home->mqtt(), &MQTTClass::mqttConnectStateChanged, window, [] { trace("broker state"); });
     QTimer::singleShot(0, window, [] { trace("event loop"); });
@@ -204,6 +211,7 @@ int runHome(const QString &dir, bool redraw)
             reportPeakAndQuit();
             return;
         }
+        report("CARDS_AT_FIRST_FRAME", sum(probe.m_created));
         // Let the view settle (the rooms next to the one shown are built a moment after the
         // start), then one message for a device on screen and one for a device whose card is not
         // built (far down the list).

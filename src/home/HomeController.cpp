@@ -84,6 +84,7 @@ HomeController::HomeController(QObject *parent)
                               {QStringLiteral("key"), roomTabKey(0)}}};
     m_refreshController = new EasyRefreshController(this);
     connect(ensureMqttState(), &MQTTClass::mqttConnectStateChanged, this, &HomeController::applyNetworkState);
+    connect(mqtt(), &MQTTClass::liveStatesChanged, this, &HomeController::liveStatesAdded);
 }
 
 HomeController::~HomeController() = default;
@@ -106,17 +107,6 @@ bool HomeController::signedIn() const
 void HomeController::onInit()
 {
     CommonController::onInit();
-    if (watchPlatformNetwork() && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        if (QNetworkInformation *info = QNetworkInformation::instance()) {
-            connect(info, &QNetworkInformation::reachabilityChanged, this,
-                    [this](QNetworkInformation::Reachability r) {
-                        if (r != QNetworkInformation::Reachability::Unknown)
-                            onReachabilityChanged(r != QNetworkInformation::Reachability::Disconnected);
-                    });
-            if (info->reachability() == QNetworkInformation::Reachability::Disconnected)
-                onReachabilityChanged(false);
-        }
-    }
 }
 
 void HomeController::onReady()
@@ -126,6 +116,27 @@ void HomeController::onReady()
     versionCheck();
     if (PlatformUtils::isDesktop() && m_window)
         m_window->show();
+    // Loading the platform's network backend takes a while (it may ask the system bus); the
+    // banner has nothing to show before the first frame anyway.
+    afterNextFrame([this] { watchPlatformNetworkNow(); });
+}
+
+void HomeController::watchPlatformNetworkNow()
+{
+    if (m_watchingNetwork || !watchPlatformNetwork())
+        return;
+    m_watchingNetwork = true;
+    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        return;
+    QNetworkInformation *info = QNetworkInformation::instance();
+    if (!info)
+        return;
+    connect(info, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability r) {
+        if (r != QNetworkInformation::Reachability::Unknown)
+            onReachabilityChanged(r != QNetworkInformation::Reachability::Disconnected);
+    });
+    if (info->reachability() == QNetworkInformation::Reachability::Disconnected)
+        onReachabilityChanged(false);
 }
 
 void HomeController::onClose()
@@ -152,14 +163,14 @@ void HomeController::connectOffice()
         mqtt()->connectOfficeServer(u->userInfo().authKey, u->userInfo().authSecret);
 }
 
-void HomeController::connectOfficeAfterFrame()
+void HomeController::afterNextFrame(std::function<void()> work)
 {
     auto *quickWindow = qobject_cast<QQuickWindow *>(m_window.data());
     if (!quickWindow || !quickWindow->isVisible()) {
-        connectOffice();
+        work();
         return;
     }
-    connect(quickWindow, &QQuickWindow::frameSwapped, this, [this] { connectOffice(); },
+    connect(quickWindow, &QQuickWindow::frameSwapped, this, std::move(work),
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     quickWindow->update();
 }
@@ -173,7 +184,7 @@ void HomeController::listenOfficeServer()
             // the window's next frame, so that it does not hold that frame back. Subscriptions
             // wait for the connection anyway.
             getDataList(false);
-            connectOfficeAfterFrame();
+            afterNextFrame([this] { connectOffice(); });
         } else {
             u->removeSignInInfo();
         }
@@ -246,11 +257,29 @@ void HomeController::getDataList(bool force, std::function<void(int)> done)
     afterLoad(200);
 }
 
+void HomeController::liveStatesAdded()
+{
+    if (m_seeding) {
+        m_seedAdded = true;
+        return;
+    }
+    ++m_liveStatesRevision;
+    Q_EMIT liveStatesRevisionChanged();
+}
+
+SubDataModel *HomeController::liveStateOf(const QString &uuid) const
+{
+    if (SubDataModel *record = mqtt()->liveState(uuid))
+        return record;
+    return m_emptyLiveState;
+}
+
 void HomeController::seedAndSubscribe()
 {
     QStringList topics;
     const UserController *u = user();
     topics << QStringLiteral("user/") + QString::number(u ? u->userInfo().uid : 0) + QStringLiteral("/client");
+    m_seeding = true;
     for (const DeviceModel &d : std::as_const(m_devices)) {
         const QJsonObject seed{{"init", 0},
                                {"onStatus", d.onStatus},
@@ -261,6 +290,12 @@ void HomeController::seedAndSubscribe()
         mqtt()->putLiveState(d.uuid, seed);
         if (!d.serverTopic.isEmpty())
             topics << d.serverTopic;
+    }
+    m_seeding = false;
+    // The observers of the records hear of the new ones once, not once per device.
+    if (m_seedAdded) {
+        m_seedAdded = false;
+        liveStatesAdded();
     }
     mqtt()->setTopics(topics);
     mqtt()->officeSubscribeTopic();

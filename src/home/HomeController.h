@@ -65,6 +65,9 @@ class HomeController : public CommonController
     Q_PROPERTY(MQTTState *mqtt READ mqtt CONSTANT)
     // Stands in for a device that has no live-state record yet: offline, nothing received.
     Q_PROPERTY(SubDataModel *emptyLiveState READ emptyLiveState CONSTANT)
+    // Moves when live-state records are added (once per load for all its seeds). Cards follow this
+    // number and look their record up with liveStateOf: reading the map itself converts all of it.
+    Q_PROPERTY(int liveStatesRevision READ liveStatesRevision NOTIFY liveStatesRevisionChanged)
     // The platform reports no network (see onReachabilityChanged).
     Q_PROPERTY(bool networkOffline READ networkOffline NOTIFY networkOfflineChanged)
 public:
@@ -96,6 +99,9 @@ public:
     int shareMeCount() const { return m_shareMeCount; }
     MQTTState *mqtt() const { return mqttState(); }
     SubDataModel *emptyLiveState() const { return m_emptyLiveState; }
+    int liveStatesRevision() const { return m_liveStatesRevision; }
+    // The device's live-state record, or emptyLiveState while it has none.
+    Q_INVOKABLE SubDataModel *liveStateOf(const QString &uuid) const;
     bool networkOffline() const { return m_offline; }
 
     // When a power-switch card's PC load figures last arrived (seconds) and the figures
@@ -149,7 +155,7 @@ public:
     Q_INVOKABLE static QUrl homeBlockUrl(const QString &type);
     // Whether the block of the type also receives the home controller ("controller").
     Q_INVOKABLE static bool homeBlockTakesController(const QString &type);
-    static void registerHomeBlock(const QString &type, const QUrl &url);
+    Q_INVOKABLE static void registerHomeBlock(const QString &type, const QUrl &url);
 
     // --- screen rules ---
     // Grid columns: the whole part of the window width divided by 185.
@@ -195,6 +201,7 @@ Q_SIGNALS:
     void unreadCountChanged();
     void shareMeCountChanged();
     void networkOfflineChanged();
+    void liveStatesRevisionChanged();
     // A getDataList run ended with this code.
     void dataListLoaded(int code);
 
@@ -209,7 +216,11 @@ private:
     void setSkipTaskbar(bool skip);
     void applyNetworkState();
     void connectOffice();
-    void connectOfficeAfterFrame();
+    // Runs the work once the window has drawn its next frame (at once without a shown window), so
+    // that it does not hold that frame back.
+    void afterNextFrame(std::function<void()> work);
+    void watchPlatformNetworkNow();
+    void liveStatesAdded();
 
     QList<DeviceModel> m_devices;
     QList<HomeModel> m_homes;
@@ -229,6 +240,10 @@ private:
     SubDataModel *m_emptyLiveState = nullptr;
     mutable QPointer<UserController> m_user;
     bool m_listening = false;
+    int m_liveStatesRevision = 0;
+    bool m_seeding = false;
+    bool m_seedAdded = false;
+    bool m_watchingNetwork = false;
 
     QPointer<QWindow> m_window;
     std::function<void()> m_trayPopup;

@@ -26,17 +26,23 @@ Rectangle {
     readonly property SubDataModel liveState: {
         if (!controller || !device)
             return null
-        controller.mqtt.liveStates // a record made by a seed or a first message takes over
-        var record = controller.mqtt.liveState(device.uuid)
-        return record ? record : controller.emptyLiveState
+        controller.liveStatesRevision // a record made by a seed or a first message takes over
+        return controller.liveStateOf(device.uuid)
     }
     readonly property url blockUrl: controller ? controller.homeBlockUrl(deviceType) : ""
 
     radius: 10
     color: ThemeState.cardColor
 
+    // The url whose block is loaded: the url may be known while the card is made (its change
+    // signal fires then) and again at its completion; the block is made once.
+    property string _loadedUrl: ""
+
     function loadBlock() {
-        if (blockUrl.toString() === "") {
+        if (blockUrl.toString() === _loadedUrl)
+            return
+        _loadedUrl = blockUrl.toString()
+        if (_loadedUrl === "") {
             block.source = ""
             return
         }

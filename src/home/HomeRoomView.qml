@@ -16,8 +16,8 @@ Item {
     property UserController user: null
     // {"text", "key"} of this room's tab.
     property var tab: ({ text: "", key: "roomtab_0_" })
-    // Whether the page is on view (or next to it). Its cards are built when it first is, so that
-    // the start builds only the cards of the room shown.
+    // Whether the page is on view (or next to it). Its content is built when it first is, so that
+    // the start builds only the room shown.
     property bool shown: true
     property bool _wasShown: false
     onShownChanged: if (shown) _wasShown = true
@@ -46,76 +46,89 @@ Item {
     // Rows are made once the page has its width, so that they are not made twice.
     readonly property int rowCount: signedIn && _wasShown && width > 0 ? Math.ceil(_deviceCount / columns) : 0
 
-    RefreshList {
-        id: list
-        objectName: "roomList"
+    // The page's frame and content are made when the page is first shown: a room page that is
+    // not on view costs one empty item.
+    Loader {
+        id: content
+        objectName: "roomContent"
         anchors.fill: parent
-        spacing: room.cellSpacing
-        model: room.rowCount
-        onRefreshRequested: if (room.controller) room.controller.getDataList(true)
+        active: room._wasShown
+        sourceComponent: Component {
+            RefreshList {
+                id: list
+                objectName: "roomList"
+                anchors.fill: parent
+                spacing: room.cellSpacing
+                model: room.rowCount
+                onRefreshRequested: if (room.controller) room.controller.getDataList(true)
 
-        header: Column {
-            width: list.width
-            spacing: 0
+                header: Column {
+                    width: list.width
+                    spacing: 0
 
-            HomeNetworkBanner {
-                objectName: "networkBanner"
-                width: parent.width - 2 * room.sideMargin
-                x: room.sideMargin
-                controller: room.controller
-                signedIn: room.signedIn
-            }
+                    HomeNetworkBanner {
+                        objectName: "networkBanner"
+                        width: parent.width - 2 * room.sideMargin
+                        x: room.sideMargin
+                        controller: room.controller
+                        signedIn: room.signedIn
+                    }
 
-            Item {
-                visible: !room.signedIn
-                width: parent.width
-                height: visible ? 200 + 80 : 0
-                HomeSignInCard {
-                    objectName: "signInCard"
-                    y: 200
-                    x: room.sideMargin
-                    width: parent.width - 2 * room.sideMargin
-                    height: 80
+                    Item {
+                        visible: !room.signedIn
+                        width: parent.width
+                        height: visible ? 200 + 80 : 0
+                        HomeSignInCard {
+                            objectName: "signInCard"
+                            y: 200
+                            x: room.sideMargin
+                            width: parent.width - 2 * room.sideMargin
+                            height: 80
+                        }
+                    }
+
+                    HomeEmptyView {
+                        objectName: room.allDevicesTab ? "bindDeviceView" : "emptyRoomView"
+                        visible: room.signedIn && room._deviceCount === 0
+                        allDevices: room.allDevicesTab
+                        x: room.sideMargin
+                        width: parent.width - 2 * room.sideMargin
+                        height: visible ? implicitHeight : 0
+                    }
+
+                    Item { width: 1; height: room.cellSpacing }
                 }
-            }
 
-            HomeEmptyView {
-                objectName: room.allDevicesTab ? "bindDeviceView" : "emptyRoomView"
-                visible: room.signedIn && room._deviceCount === 0
-                allDevices: room.allDevicesTab
-                x: room.sideMargin
-                width: parent.width - 2 * room.sideMargin
-                height: visible ? implicitHeight : 0
-            }
-
-            Item { width: 1; height: room.cellSpacing }
-        }
-
-        delegate: Item {
-            id: row
-            required property int index
-            width: list.width
-            height: room.cellHeight
-            Repeater {
-                model: room.columns
-                delegate: HomeDeviceCard {
+                delegate: Item {
+                    id: row
                     required property int index
-                    readonly property int deviceIndex: row.index * room.columns + index
-                    objectName: "deviceCard"
-                    x: room.sideMargin + index * (room.cellWidth + room.cellSpacing)
-                    width: room.cellWidth
+                    width: list.width
                     height: room.cellHeight
-                    visible: deviceIndex < room._deviceList.length
-                    device: visible ? room._deviceList[deviceIndex] : undefined
-                    controller: room.controller
-                    windowWidth: room.width
+                    Repeater {
+                        model: room.columns
+                        delegate: HomeDeviceCard {
+                            required property int index
+                            readonly property int deviceIndex: row.index * room.columns + index
+                            // Not `visible`: that reads false until the row is in the shown tree,
+                            // which would make the card's block twice.
+                            readonly property bool holdsDevice: deviceIndex < room._deviceList.length
+                            objectName: "deviceCard"
+                            x: room.sideMargin + index * (room.cellWidth + room.cellSpacing)
+                            width: room.cellWidth
+                            height: room.cellHeight
+                            visible: holdsDevice
+                            device: holdsDevice ? room._deviceList[deviceIndex] : undefined
+                            controller: room.controller
+                            windowWidth: room.width
+                        }
+                    }
+                }
+
+                Connections {
+                    target: room.controller ? room.controller.refreshController : null
+                    function onRefreshFinished(success) { list.finishRefresh(success) }
                 }
             }
-        }
-
-        Connections {
-            target: room.controller ? room.controller.refreshController : null
-            function onRefreshFinished(success) { list.finishRefresh(success) }
         }
     }
 }

@@ -161,7 +161,10 @@ Item {
             tryVerify(function () { return bind.visible })
             compare(findChild(bind, "bindText").text, qsTr("绑定设备"))
             for (var i = 1; i < 4; ++i) {
-                var empty = findChild(roomPage(view, i), "emptyRoomView")
+                // A room page is made when it is first shown.
+                home.tabRoomController.index = i
+                var empty = null
+                tryVerify(function () { empty = findChild(roomPage(view, i), "emptyRoomView"); return empty !== null })
                 verify(empty.visible)
                 compare(findChild(empty, "emptyRoomText").text, qsTr("此房间无设备"))
             }
@@ -223,6 +226,56 @@ Item {
             // A known type opens its device screen.
             mouseClick(cards[1])
             compare(Navigator.depth, 2)
+        }
+
+        // Room pages other than the one shown (and, a moment later, its neighbours) are not made
+        // until they are shown.
+        function test_room_pages_made_when_shown() {
+            signIn()
+            withList({})
+            var view = createTemporaryObject(homeComp, host)
+            tryCompare(findChild(view, "roomTabBar"), "count", 4)
+            tryVerify(function () { return visibleCards(roomPage(view, 0)).length === 4 })
+            compare(findChild(roomPage(view, 3), "roomContent").item, null)
+            home.tabRoomController.index = 3
+            tryVerify(function () { return findChild(roomPage(view, 3), "roomContent").item !== null })
+            verify(findChild(roomPage(view, 3), "emptyRoomView").visible)
+        }
+
+        // A card makes its kind block once, keeps it while the home is hidden (the user tab is
+        // shown) and gives it the device's live record once there is one.
+        function test_cards_keep_their_blocks() {
+            home.registerHomeBlock("PROBE_KIND", Qt.resolvedUrl("../data/home/ProbeHomeBlock.qml"))
+            signIn()
+            var body = JSON.parse(JSON.stringify(host.listBody))
+            body.deviceList.push({ id: 16, productName: "probe1", deviceName: "探针", type: "PROBE_KIND",
+                                   roomName: "客厅", roomId: 1, chipId: "C016", token: "tokprobe", share: 0 })
+            verify(home.formatHomeListData(body))
+            var view = createTemporaryObject(homeComp, host)
+            var card = null
+            tryVerify(function () {
+                var cards = visibleCards(roomPage(view, 0))
+                card = cards.length === 5 ? cards[4] : null
+                return card !== null
+            })
+            var block = findChild(card, "kindBlock").item
+            verify(block)
+            compare(block.uuid, "probe1_tokprobe")
+            card.loadBlock()
+            verify(findChild(card, "kindBlock").item === block)
+
+            view.visible = false
+            wait(50)
+            compare(card.device.id, 16)
+            view.visible = true
+            verify(findChild(card, "kindBlock").item === block)
+
+            // Once the device has a record of its own (a seed or a first message), the block
+            // follows that record instead of the stand-in.
+            verify(block.liveState === home.emptyLiveState)
+            var record = home.mqtt.ensureLiveState("probe1_tokprobe")
+            tryVerify(function () { return block.liveState === record })
+            verify(findChild(card, "kindBlock").item === block)
         }
 
         function test_network_banner() {

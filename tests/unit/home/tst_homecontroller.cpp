@@ -613,6 +613,31 @@ private Q_SLOTS:
         QCOMPARE(m_home->findChildren<MQTTState *>().size(), 1);
     }
 
+    // Cards follow liveStatesRevision: one move per load for all its new records (not one per
+    // device), none when the records already exist, one when a message brings a new device.
+    void liveStatesRevision()
+    {
+        signIn();
+        store()->writeJson("deviceList", m_list);
+        QSignalSpy moved(m_home, &HomeController::liveStatesRevisionChanged);
+        QCOMPARE(m_home->liveStateOf("pcSw3_tokpcsw"), m_home->emptyLiveState());
+        QCOMPARE(load(false), 200);
+        QCOMPARE(moved.count(), 1);
+        SubDataModel *record = m_home->liveStateOf("pcSw3_tokpcsw");
+        QVERIFY(record != m_home->emptyLiveState());
+        QCOMPARE(record, m_home->mqtt()->liveState("pcSw3_tokpcsw"));
+
+        QCOMPARE(load(false), 200);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(m_home->liveStateOf("pcSw3_tokpcsw"), record); // the same object, re-seeded
+
+        m_home->mqtt()->receive("su/outlet1/toknew/server", R"({"t":"M","on":1})");
+        QCOMPARE(moved.count(), 2);
+        QVERIFY(m_home->liveStateOf("outlet1_toknew") != m_home->emptyLiveState());
+        QCOMPARE(m_home->liveStateOf("nobody_none"), m_home->emptyLiveState());
+        m_home->mqtt()->stopOfficeServer();
+    }
+
     // The home card's power command goes to the device's client topic through a real broker:
     // "SW" with the code and its token, then the state request "M".
     void computerActionPublishes()
