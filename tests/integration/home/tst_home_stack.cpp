@@ -1,7 +1,14 @@
-// The home against the running local stack: the demo account's devices by room tab, each online
-// within seconds over the real broker, pull-to-refresh, renaming and moving a device, the
-// indicator light and the developer commands as the simulated devices answer them, and unbinding a
-// freshly provisioned device.
+// The home against the running local stack.
+//
+// A newcomer signs in with the demo account: the demo devices by room tab, each online within
+// seconds over the real broker, and pull-to-refresh. The demo home is only read here, so that other
+// tests of the same stack see it as seeded. What changes a device (renaming, moving it to another
+// room, the indicator light, the developer commands, unbinding) is done by a user of this test's
+// own on the device that the stack keeps waiting for provisioning: the test joins it to the
+// network, binds it, works on it and unbinds it, which sends it back to waiting.
+//
+// Every test signs in the account it needs and binds the device when it is not bound yet, so the
+// tests do not depend on their order; cleanupTestCase unbinds the device if a test left it bound.
 #include "StackClient.h"
 
 #include "CacheUtils.h"
@@ -10,6 +17,7 @@
 #include "HomeController.h"
 #include "LocaleState.h"
 #include "MQTTState.h"
+#include "MyApp.h"
 #include "Navigator.h"
 #include "NetInfoController.h"
 #include "SensorSettingController.h"
@@ -20,9 +28,18 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QUrlQuery>
 #include <QtTest>
 
 using namespace stacktest;
+
+namespace {
+
+const QString kOwnDeviceName = QStringLiteral("书房插座");
+const QString kOwnRoomName = QStringLiteral("书房");
+
+} // namespace
 
 class TestHomeStack : public QObject
 {
@@ -32,6 +49,10 @@ class TestHomeStack : public QObject
     QTemporaryDir m_dir;
     UserController *m_user = nullptr;
     HomeController *m_home = nullptr;
+    QString m_signedInPhone;
+    Account m_own;          // this test's own user, made on first use
+    QString m_ownToken;     // its session, for calls made beside the application
+    QString m_apClientId;   // the provisioning device's client id while it is bound
 
     int load(bool force)
     {
@@ -50,6 +71,14 @@ class TestHomeStack : public QObject
         return DeviceModel::zero();
     }
 
+    DeviceModel deviceWithClientId(const QString &clientId) const
+    {
+        for (const DeviceModel &d : m_home->devices())
+            if (d.clientId == clientId)
+                return d;
+        return DeviceModel::zero();
+    }
+
     qint64 roomIdNamed(const QString &name) const
     {
         for (const RoomModel &r : m_home->rooms())
@@ -58,32 +87,145 @@ class TestHomeStack : public QObject
         return -1;
     }
 
+    QStringList namesOfRoom(const QString &room) const
+    {
+        QStringList out;
+        for (const DeviceModel &d : m_home->devicesOfRoomTab(HomeController::roomTabKey(roomIdNamed(room))))
+            out << d.deviceName;
+        return out;
+    }
+
     template<typename T>
     T *openWith(const QVariant &argument)
     {
+        ControllerRegistry::instance().remove<T>();
         auto *c = new T;
         c->setRouteArgument(argument);
         return ControllerRegistry::instance().put<T>(c);
     }
 
-    // Waits until a message of the device has the code (and the predicate holds). Every message is
-    // looked at as it arrives: a status message right after the answer must not hide it.
+    // Waits until the device's latest message has the code (and the predicate holds).
     bool heardFrom(const DeviceModel &d, const QString &code, const std::function<bool(const QJsonObject &)> &ok = {})
     {
-        const SubDataModel *s = m_home->mqtt()->liveState(d.uuid);
-        if (!s)
+        for (int i = 0; i < 200; ++i) {
+            const SubDataModel *s = m_home->mqtt()->liveState(d.uuid);
+            if (s && s->latestMsg().value("t").toString() == code && (!ok || ok(s->latestMsg())))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    Reply apCall(const QString &path, const QJsonObject &body)
+    {
+        const QString ap = QStringLiteral("http://%1:%2").arg(m_stack.apHost).arg(m_stack.apPort);
+        return postRaw(m_stack, ap + path, QJsonDocument(QJsonObject{{"path", ap + path}, {"body", body}}).toJson());
+    }
+
+    // The way a user signs in: the sign-in answer goes into the session, whose signed-in flag the
+    // home follows (broker session, list from the cloud). Another user is signed out first.
+    bool signInAs(const Account &account)
+    {
+        if (m_signedInPhone == account.phone && m_user->signedIn())
+            return true;
+        if (m_user->signedIn()) {
+            m_user->removeSignInInfo();
+            m_signedInPhone.clear();
+        }
+        const Reply r = call(m_stack, "user/signin",
+                             {{"telphone", account.phone}, {"password", account.password}, {"device", QJsonObject{}}});
+        if (r.code() != 200)
             return false;
-        bool heard = false;
-        auto check = [&] {
-            const QJsonObject m = s->latestMsg();
-            if (m.value("t").toString() == code && (!ok || ok(m)))
-                heard = true;
-        };
-        check();
-        const auto connection = connect(s, &SubDataModel::latestMsgChanged, this, check);
-        (void)QTest::qWaitFor([&] { return heard; }, 15000);
-        disconnect(connection);
-        return heard;
+        QSignalSpy loaded(m_home, &HomeController::dataListLoaded);
+        if (!m_user->updateUserInfo(r.body().toObject()))
+            return false;
+        if (loaded.isEmpty() && !loaded.wait(15000))
+            return false;
+        if (loaded.first().first().toInt() != 200)
+            return false;
+        m_signedInPhone = account.phone;
+        m_ownToken = account.phone == m_own.phone ? r.body().toObject().value("token").toString() : QString();
+        return true;
+    }
+
+    // A user of this test's own with one room, signed up through the SMS code on first use.
+    bool ensureOwnAccount()
+    {
+        if (!m_own.phone.isEmpty())
+            return true;
+        // 15x numbers are not used by the stack's fleet; a random tail keeps repeated runs apart.
+        const QString phone = QStringLiteral("15%1").arg(QRandomGenerator::global()->bounded(100000000, 999999999));
+        if (call(m_stack, "sms/signup", {{"type", 0}, {"telphone", phone}}).code() != 200)
+            return false;
+        QUrlQuery q;
+        q.addQueryItem("phone", phone);
+        const QString code = get(m_stack, m_stack.baseUrl + "/dev/sms?" + q.toString(QUrl::FullyEncoded))
+                                 .body().toObject().value("code").toString();
+        const QString password = QStringLiteral("own-%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
+        const Reply up = call(m_stack, "user/signup", {{"telphone", phone}, {"smsCode", code}, {"password", password}});
+        if (up.code() != 200)
+            return false;
+        const QString token = up.body().toObject().value("token").toString();
+        const qint64 home = call(m_stack, "device/device_list_v2", {}, token)
+                                .body().toObject().value("homeList").toArray().first().toObject().value("id").toInteger();
+        const Reply room = call(m_stack, "home/room_add", {{"roomName", kOwnRoomName}, {"homeId", home}}, token,
+                                QStringLiteral("homeId=%1&roomName=%2").arg(home).arg(kOwnRoomName));
+        if (room.code() != 200)
+            return false;
+        m_own = Account{phone, password};
+        return true;
+    }
+
+    // The own user signed in with the provisioning device bound to it (joined to the network
+    // through its access point, registered, bound); answers the device as the home lists it.
+    DeviceModel ensureOwnDevice()
+    {
+        if (!ensureOwnAccount() || !signInAs(m_own))
+            return DeviceModel::zero();
+        if (!m_apClientId.isEmpty()) {
+            const DeviceModel bound = deviceWithClientId(m_apClientId);
+            if (bound.id != 0)
+                return bound;
+        }
+        const Reply info = apCall("/getInfo", {});
+        const QString clientId = info.body().toObject().value("ci").toString();
+        if (info.code() != 200 || clientId.isEmpty())
+            return DeviceModel::zero();
+        if (apCall("/Config", {{"ssid", "VanduHome"}, {"password", "home-password"}, {"uid", m_user->userInfo().uid}}).code() != 200)
+            return DeviceModel::zero();
+        bool online = false;
+        for (int i = 0; i < 40 && !online; ++i) {
+            QTest::qWait(500);
+            online = apCall("/getInfo", {}).body().toObject().value("ol").toBool();
+        }
+        if (!online || call(m_stack, "device/device_connect", {{"clientId", clientId}}).code() != 200)
+            return DeviceModel::zero();
+        const QJsonObject bind{{"deviceName", kOwnDeviceName}, {"myIcon", "outlet"}, {"clientId", clientId},
+                               {"roomId", 0}, {"productName", "outlet1"}};
+        const QString bindText = QStringLiteral("clientId=%1&deviceName=%2&myIcon=outlet&productName=outlet1&roomId=0")
+                                     .arg(clientId, kOwnDeviceName);
+        if (call(m_stack, "device/device_bind", bind, m_user->token(), bindText).code() != 200)
+            return DeviceModel::zero();
+        m_apClientId = clientId;
+        apCall("/StopConfig", {});
+        // Binding a device reconnects the broker session (its topics are new) and reloads the list.
+        m_home->mqtt()->stopOfficeServer();
+        m_home->mqtt()->connectOfficeServer(m_user->userInfo().authKey, m_user->userInfo().authSecret);
+        if (load(true) != 200)
+            return DeviceModel::zero();
+        return deviceWithClientId(clientId);
+    }
+
+    // Back to waiting for provisioning, as the stack had it.
+    bool accessPointReopened()
+    {
+        for (int i = 0; i < 60; ++i) {
+            const Reply info = apCall("/getInfo", {});
+            if (info.code() == 200 && !info.body().toObject().value("ol").toBool())
+                return true;
+            QTest::qWait(250);
+        }
+        return false;
     }
 
 private Q_SLOTS:
@@ -96,37 +238,51 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         TestSupport::freshStore(m_dir);
         HomeController::setWatchPlatformNetwork(false);
+        MyApp::installRoutes();
 
         auto &registry = ControllerRegistry::instance();
         registry.setFrameScheduler([](std::function<void()>) {});
         m_user = registry.put<UserController>(new UserController, true);
         m_home = registry.put<HomeController>(new HomeController, true);
-
-        // A newcomer signs in with the demo account.
-        const Reply r = call(m_stack, "user/signin",
-                             {{"telphone", m_stack.demo.phone}, {"password", m_stack.demo.password}, {"device", QJsonObject{}}});
-        QCOMPARE(r.code(), 200);
-        QVERIFY(m_user->updateUserInfo(r.body().toObject()));
+        // The home is up before anybody signs in: it follows the signed-in flag from here.
+        m_home->onReady();
+        QVERIFY(!m_user->signedIn());
+        QVERIFY(m_home->devices().isEmpty());
     }
 
     void cleanupTestCase()
     {
+        // A device a failed test left bound goes back to waiting for provisioning.
+        if (!m_apClientId.isEmpty() && !m_ownToken.isEmpty()) {
+            call(m_stack, "device/device_unbind", {{"clientId", m_apClientId}}, m_ownToken, "clientId=" + m_apClientId);
+            accessPointReopened();
+        }
         m_home->mqtt()->stopOfficeServer();
         ControllerRegistry::instance().reset();
+        releaseNetwork();
     }
 
-    // The home starts: the store is empty, so the cloud is asked; devices by room tab.
-    void devicesByRoomTab()
+    void cleanup()
     {
-        QSignalSpy loaded(m_home, &HomeController::dataListLoaded);
-        m_home->onReady();
-        QVERIFY(loaded.wait(15000));
-        QCOMPARE(loaded.first().first().toInt(), 200);
+        ControllerRegistry::instance().remove<SensorSettingController>();
+        ControllerRegistry::instance().remove<NetInfoController>();
+        Navigator::instance()->reset();
+    }
+
+    // A newcomer signs in with the demo account: the cloud is asked, the devices are listed by
+    // room tab, the shared device counts, and the answer is kept in the store.
+    void demoDevicesByRoomTab()
+    {
+        QVERIFY(signInAs(m_stack.demo));
 
         QStringList tabs;
-        for (const QVariant &t : m_home->roomTabs())
+        QStringList keys;
+        for (const QVariant &t : m_home->roomTabs()) {
             tabs << t.toMap().value("text").toString();
+            keys << t.toMap().value("key").toString();
+        }
         QVERIFY2(tabs.size() >= 3 && tabs.contains("客厅") && tabs.contains("主卧"), qPrintable(tabs.join(',')));
+        QCOMPARE(keys.first(), QString("roomtab_0_"));
 
         QStringList names;
         for (const DeviceModel &d : m_home->devices())
@@ -136,22 +292,18 @@ private Q_SLOTS:
         QCOMPARE(deviceNamed("阳台绿萝").share, 1);
         QCOMPARE(m_home->shareMeCount(), 1);
 
-        auto namesOf = [this](const QString &room) {
-            QStringList out;
-            for (const DeviceModel &d : m_home->devicesOfRoomTab(HomeController::roomTabKey(roomIdNamed(room))))
-                out << d.deviceName;
-            return out;
-        };
-        QVERIFY(namesOf("主卧").contains("书房电脑"));
-        QVERIFY(namesOf("主卧").contains("卧室灯"));
-        QVERIFY(namesOf("客厅").contains("客厅插座"));
-        QVERIFY(!namesOf("客厅").contains("卧室灯"));
+        QVERIFY(namesOfRoom("主卧").contains("书房电脑"));
+        QVERIFY(namesOfRoom("主卧").contains("卧室灯"));
+        QVERIFY(namesOfRoom("客厅").contains("客厅插座"));
+        QVERIFY(!namesOfRoom("客厅").contains("卧室灯"));
+        QCOMPARE(m_home->devicesOfRoomTab("roomtab_0_").size(), m_home->devices().size());
         QVERIFY(CacheUtils::instance()->readJson("deviceList").isObject());
     }
 
-    // Over the real broker every device comes online within seconds.
-    void everyDeviceOnline()
+    // Over the real broker every demo device comes online within seconds.
+    void demoDevicesOnline()
     {
+        QVERIFY(signInAs(m_stack.demo));
         QTRY_COMPARE_WITH_TIMEOUT(m_home->mqtt()->mqttConnectState(), 1, 15000);
         QStringList offline;
         for (int i = 0; i < 300; ++i) {
@@ -168,117 +320,113 @@ private Q_SLOTS:
         QVERIFY2(offline.isEmpty(), qPrintable(offline.join(',')));
     }
 
-    // Pulling down reloads from the cloud.
-    void pullToRefresh()
+    // Pulling down reloads from the cloud and closes the indicator as successful.
+    void demoPullToRefresh()
     {
-        EasyRefreshController *refresh = m_home->refreshController();
+        QVERIFY(signInAs(m_stack.demo));
+        const int before = m_home->listRevision();
         QCOMPARE(load(true), 200);
-        QVERIFY(m_home->refreshController());
+        QVERIFY(m_home->listRevision() > before);
         QTRY_VERIFY_WITH_TIMEOUT(m_home->refreshController()->finishCount() >= 1, 5000);
         QVERIFY(m_home->refreshController()->lastSuccess());
-        Q_UNUSED(refresh);
+        QVERIFY(deviceNamed("客厅插座").id != 0);
     }
 
-    // Renaming and moving a device through the cloud; the home list shows the results.
-    void renameAndMove()
+    // Renaming and moving a device through the cloud: the home shows the new name at once and
+    // both after a reload; an unchanged name stays local.
+    void ownDeviceRenameAndMove()
     {
-        const DeviceModel lamp = deviceNamed("卧室灯");
-        QVERIFY(lamp.id != 0);
-        auto *c = openWith<SensorSettingController>(QVariant::fromValue(lamp));
+        const DeviceModel device = ensureOwnDevice();
+        QVERIFY(device.id != 0);
+        auto *c = openWith<SensorSettingController>(QVariant::fromValue(device));
         QSignalSpy updated(c, &SensorController::deviceUpdated);
 
-        c->deviceUpdate("deviceName", "卧室灯（测试）", false);
-        QVERIFY(updated.wait(10000));
-        QCOMPARE(deviceNamed("卧室灯（测试）").id, lamp.id); // shown at once
-        QCOMPARE(load(true), 200);
-        QCOMPARE(deviceNamed("卧室灯（测试）").id, lamp.id); // and kept by the cloud
+        c->deviceUpdate("deviceName", device.deviceName, false);
+        QCOMPARE(ToastLayer::instance()->toastText(), LocaleState::tr(QStringLiteral("无改变")));
+        QCOMPARE(updated.count(), 0);
 
-        const qint64 livingRoom = roomIdNamed("客厅");
-        c->deviceUpdate("roomId", livingRoom, false);
+        const QString renamed = QStringLiteral("台灯插座");
+        c->deviceUpdate("deviceName", renamed, false);
         QVERIFY(updated.wait(10000));
+        QCOMPARE(deviceWithClientId(m_apClientId).deviceName, renamed); // shown at once
         QCOMPARE(load(true), 200);
-        QCOMPARE(deviceNamed("卧室灯（测试）").roomId, livingRoom);
+        QCOMPARE(deviceWithClientId(m_apClientId).deviceName, renamed); // and kept by the cloud
 
-        // Back as it was.
-        c->setDevice(deviceNamed("卧室灯（测试）"));
-        c->deviceUpdate("deviceName", "卧室灯", false);
-        QVERIFY(updated.wait(10000));
-        c->deviceUpdate("roomId", lamp.roomId, false);
+        const qint64 study = roomIdNamed(kOwnRoomName);
+        QVERIFY(study > 0);
+        QVERIFY(!namesOfRoom(kOwnRoomName).contains(renamed));
+        c->deviceUpdate("roomId", study, false);
         QVERIFY(updated.wait(10000));
         QCOMPARE(load(true), 200);
-        QCOMPARE(deviceNamed("卧室灯").roomId, lamp.roomId);
-        ControllerRegistry::instance().remove<SensorSettingController>();
+        QCOMPARE(deviceWithClientId(m_apClientId).roomId, study);
+        QCOMPARE(namesOfRoom(kOwnRoomName), QStringList{renamed});
     }
 
-    // The indicator light and the developer commands, as the simulated device answers them.
-    void lightAndDeveloperCommands()
+    // The indicator light and the developer screen's commands, as the device answers them; the
+    // developer log shows the answers.
+    void ownDeviceLightAndDeveloperCommands()
     {
-        const DeviceModel outlet = deviceNamed("客厅插座");
-        auto *net = openWith<NetInfoController>(QVariant::fromValue(outlet));
+        const DeviceModel device = ensureOwnDevice();
+        QVERIFY(device.id != 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_home->mqtt()->mqttConnectState(), 1, 15000);
+        auto *net = openWith<NetInfoController>(QVariant::fromValue(device));
         // Opening the developer screen asks the device for its network state.
-        QVERIFY(heardFrom(outlet, "N", [](const QJsonObject &m) { return !m.value("s").toString().isEmpty(); }));
-        QVERIFY(!net->developerLog().isEmpty());
+        QVERIFY(heardFrom(device, "N", [](const QJsonObject &m) { return !m.value("s").toString().isEmpty(); }));
 
-        auto *settings = openWith<SensorSettingController>(QVariant::fromValue(outlet));
-        settings->ledSetting(2);
-        net->action("ST");
-        QVERIFY(heardFrom(outlet, "ST", [](const QJsonObject &m) { return m.value("b").toInt() == 2; }));
-        settings->ledSetting(1);
-        net->action("ST");
-        QVERIFY(heardFrom(outlet, "ST", [](const QJsonObject &m) { return m.value("b").toInt() == 1; }));
+        auto *settings = openWith<SensorSettingController>(QVariant::fromValue(device));
+        QSignalSpy lightSet(settings, &SensorSettingController::ledSet);
+        for (int mode : {2, 0, 1}) {
+            settings->ledSetting(mode);
+            QCOMPARE(lightSet.count() > 0, true);
+            net->action("ST");
+            QVERIFY2(heardFrom(device, "ST", [mode](const QJsonObject &m) { return m.value("b").toInt() == mode; }),
+                     qPrintable(QString::number(mode)));
+        }
 
         net->action("S");
-        QVERIFY(heardFrom(outlet, "S"));
+        QVERIFY(heardFrom(device, "S"));
         net->setUid();
-        QVERIFY(heardFrom(outlet, "UID", [this](const QJsonObject &m) {
+        QVERIFY(heardFrom(device, "UID", [this](const QJsonObject &m) {
             return m.value("id").toInteger() == m_user->userInfo().uid;
         }));
         QCOMPARE(ToastLayer::instance()->toastText(), LocaleState::tr(QStringLiteral("已经发送")));
+        QTRY_VERIFY_WITH_TIMEOUT(!net->developerLog().isEmpty()
+                                     && QJsonDocument::fromJson(net->developerLog().last().toUtf8()).object().value("t") == "UID",
+                                 5000);
         QVERIFY(net->developerLog().size() <= NetInfoController::logLimit);
-        ControllerRegistry::instance().remove<SensorSettingController>();
-        ControllerRegistry::instance().remove<NetInfoController>();
+        QVERIFY(net->developerLogText().startsWith('[') && net->developerLogText().endsWith(']'));
     }
 
-    // A device provisioned for this test is unbound: the list comes back from the cloud without it.
-    void unbindProvisionedDevice()
+    // Unbinding: the device is reset, the screens close down to the home, the broker session is
+    // started afresh and the list comes back from the cloud without the device.
+    void ownDeviceUnbind()
     {
-        const QString ap = QStringLiteral("http://%1:%2").arg(m_stack.apHost).arg(m_stack.apPort);
-        auto apCall = [&](const QString &path, const QJsonObject &body) {
-            return postRaw(m_stack, ap + path, QJsonDocument(QJsonObject{{"path", ap + path}, {"body", body}}).toJson());
-        };
-        Reply r = apCall("/getInfo", {});
-        QCOMPARE(r.code(), 200);
-        const QString clientId = r.body().toObject().value("ci").toString();
-        QCOMPARE(apCall("/Config", {{"ssid", "VanduHome"}, {"password", "home-password"}, {"uid", m_user->userInfo().uid}}).code(), 200);
-        bool online = false;
-        for (int i = 0; i < 40 && !online; ++i) {
-            QTest::qWait(500);
-            online = apCall("/getInfo", {}).body().toObject().value("ol").toBool();
-        }
-        QVERIFY2(online, "the device did not come online after /Config");
-        QCOMPARE(call(m_stack, "device/device_connect", {{"clientId", clientId}}).code(), 200);
-        const QJsonObject bind{{"deviceName", "临时插座"}, {"myIcon", "outlet"}, {"clientId", clientId}, {"roomId", 0},
-                               {"productName", "outlet1"}};
-        const QString bindText =
-            QStringLiteral("clientId=%1&deviceName=临时插座&myIcon=outlet&productName=outlet1&roomId=0").arg(clientId);
-        QCOMPARE(call(m_stack, "device/device_bind", bind, m_user->token(), bindText).code(), 200);
-        QCOMPARE(apCall("/StopConfig", {}).code(), 200);
+        const DeviceModel device = ensureOwnDevice();
+        QVERIFY(device.id != 0);
+        // The way there: the home card, the device screen's settings (whose route makes the
+        // settings controller with the device).
+        m_home->toDevicePage(device);
+        Navigator::instance()->open("/sensor/setting", QVariant::fromValue(device), Navigator::ResultCallback());
+        QCOMPARE(Navigator::instance()->depth(), 3);
+        auto *c = ControllerRegistry::instance().find<SensorSettingController>();
+        QVERIFY(c);
+        QCOMPARE(c->device().id, device.id);
 
-        QCOMPARE(load(true), 200);
-        const DeviceModel fresh = deviceNamed("临时插座");
-        QVERIFY(fresh.id != 0);
-
-        auto *c = openWith<SensorSettingController>(QVariant::fromValue(fresh));
         QSignalSpy loaded(m_home, &HomeController::dataListLoaded);
-        bool unbound = false;
-        c->deviceUnbind([&unbound](bool ok) { unbound = ok; });
+        int unbound = -1;
+        c->deviceUnbind([&unbound](bool ok) { unbound = ok ? 1 : 0; });
         QVERIFY(loaded.wait(15000));
-        QVERIFY(unbound);
+        QCOMPARE(unbound, 1);
         QCOMPARE(loaded.first().first().toInt(), 200);
-        QCOMPARE(deviceNamed("临时插座").id, 0);
+        QCOMPARE(deviceWithClientId(m_apClientId).id, 0);
         QCOMPARE(Navigator::instance()->depth(), 1);
+        const QString clientId = m_apClientId;
+        m_apClientId.clear();
         // The session came back after the restart of the subscriptions.
         QTRY_COMPARE_WITH_TIMEOUT(m_home->mqtt()->mqttConnectState(), 1, 15000);
+        // The reset device waits for provisioning again.
+        QVERIFY(accessPointReopened());
+        QCOMPARE(apCall("/getInfo", {}).body().toObject().value("ci").toString(), clientId);
     }
 };
 
