@@ -4,7 +4,7 @@ import QtQuick.Shapes
 import Vandu
 
 // The eye inside a password field: open while the password shows, struck through while dots show.
-ToolButton {
+FlatToolButton {
     id: eye
     property bool hidden: true
 

@@ -31,7 +31,7 @@ VPage {
         RowLayout {
             anchors.fill: parent
             spacing: 4
-            ToolButton {
+            FlatToolButton {
                 objectName: "signBack"
                 text: "‹"
                 font.pixelSize: 24

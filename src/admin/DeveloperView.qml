@@ -16,7 +16,7 @@ VPage {
 
     header: ToolBar {
         background: Rectangle { color: ThemeState.backgroundColor }
-        ToolButton {
+        FlatToolButton {
             objectName: "backButton"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter

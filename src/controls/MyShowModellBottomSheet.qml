@@ -87,7 +87,7 @@ Popup {
                 color: ThemeState.textColor
                 elide: Text.ElideRight
             }
-            ToolButton {
+            FlatToolButton {
                 objectName: "sheetClose"
                 text: "✕"
                 font.pixelSize: 18

@@ -40,7 +40,7 @@ Rectangle {
         height: root.collapsedHeight
         spacing: 0
 
-        ToolButton {
+        FlatToolButton {
             objectName: "appBarBack"
             visible: root.showBack
             text: "‹"

@@ -40,7 +40,7 @@ Page {
                 Layout.rightMargin: 4
                 spacing: 0
 
-                ToolButton {
+                FlatToolButton {
                     id: avatarButton
                     objectName: "avatarButton"
                     readonly property string heroTag: "avatar_my"
@@ -62,7 +62,7 @@ Page {
 
                 Item { Layout.fillWidth: true }
 
-                ToolButton {
+                FlatToolButton {
                     objectName: "messageButton"
                     icon.source: "qrc:/Vandu/assets/images/home_message.svg"
                     icon.color: ThemeState.iconColor
@@ -91,7 +91,7 @@ Page {
                     }
                 }
 
-                ToolButton {
+                FlatToolButton {
                     objectName: "addDeviceButton"
                     icon.source: "qrc:/Vandu/assets/images/home_add.svg"
                     icon.color: ThemeState.iconColor
@@ -126,9 +126,10 @@ Page {
                                 text: modelData.key === "roomtab_0_" ? qsTr("全部") : modelData.text
                                 font.pixelSize: 20
                                 background: Item {}
-                                palette.buttonText: tabBar.currentIndex === index
-                                                    ? ThemeState.textColor
-                                                    : (ThemeState.isDark ? Qt.rgba(1, 1, 1, 0.54) : Qt.rgba(0, 0, 0, 0.54))
+                                // The style draws a checked tab's text in windowText and the others in
+                                // brightText (white), which vanishes on the light theme.
+                                palette.windowText: ThemeState.textColor
+                                palette.brightText: ThemeState.isDark ? Qt.rgba(1, 1, 1, 0.54) : Qt.rgba(0, 0, 0, 0.54)
                             }
                         }
                     }
@@ -142,7 +143,7 @@ Page {
                     }
                 }
 
-                ToolButton {
+                FlatToolButton {
                     objectName: "roomButton"
                     icon.source: "qrc:/Vandu/assets/images/home_room.svg"
                     icon.color: ThemeState.iconColor

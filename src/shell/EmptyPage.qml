@@ -5,6 +5,6 @@ import Vandu
 // A page with nothing on it yet.
 VPage {
     header: ToolBar {
-        ToolButton { text: "‹"; font.pixelSize: 24; onClicked: Navigator.back() }
+        FlatToolButton { text: "‹"; font.pixelSize: 24; onClicked: Navigator.back() }
     }
 }

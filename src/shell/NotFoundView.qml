@@ -7,7 +7,7 @@ VPage {
         Row {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
-            ToolButton { text: "‹"; font.pixelSize: 24; onClicked: Navigator.back() }
+            FlatToolButton { text: "‹"; font.pixelSize: 24; onClicked: Navigator.back() }
             Label { text: "页面不存在"; anchors.verticalCenter: parent.verticalCenter; font.bold: true }
         }
     }

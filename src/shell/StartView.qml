@@ -20,16 +20,23 @@ VPage {
         id: bar
         objectName: "startTabs"
         currentIndex: root.controller ? root.controller.tabIndex : 0
+        background: Rectangle { color: ThemeState.cardColor }
+        // The style draws the selected tab in windowText and the others in brightText on a dark
+        // button; both tabs lie on the bar's colour instead, the selected one in the accent colour.
+        palette.windowText: ThemeState.primaryColor
+        palette.brightText: ThemeState.isDark ? Qt.rgba(1, 1, 1, 0.54) : Qt.rgba(0, 0, 0, 0.54)
         TabButton {
             text: qsTr("我家")
             icon.source: "qrc:/Vandu/assets/images/tab_home.svg"
             display: AbstractButton.TextUnderIcon
+            background: Item {}
             onClicked: root.controller.onTabChanged(0)
         }
         TabButton {
             text: qsTr("我的")
             icon.source: "qrc:/Vandu/assets/images/tab_user.svg"
             display: AbstractButton.TextUnderIcon
+            background: Item {}
             onClicked: root.controller.onTabChanged(1)
         }
     }
