@@ -60,52 +60,40 @@ DeviceModel DeviceModel::zero()
     return d;
 }
 
+namespace {
+// The members of toJson() and toJsonText(), in the text's order.
+JsonFields::Members deviceMembers(const DeviceModel &r)
+{
+    return {
+        {"id", r.id},
+        {"productName", r.productName},
+        {"myIcon", r.myIcon},
+        {"deviceName", r.deviceName},
+        {"onStatus", r.onStatus},
+        {"otaStatus", r.otaStatus},
+        {"sleepStatus", r.sleepStatus},
+        {"type", r.type},
+        {"roomName", r.roomName},
+        {"roomId", r.roomId},
+        {"clientTopic", r.clientTopic},
+        {"serverTopic", r.serverTopic},
+        {"chipId", r.chipId},
+        {"token", r.token},
+        {"lastMsg", r.lastMsg},
+        {"clientId", r.clientId},
+        {"share", r.share},
+        {"uuid", r.uuid},
+        {"mode", r.mode},
+    };
+}
+} // namespace
+
 QJsonObject DeviceModel::toJson() const
 {
-    return QJsonObject{
-        {"id", id},
-        {"productName", productName},
-        {"myIcon", myIcon},
-        {"deviceName", deviceName},
-        {"onStatus", onStatus},
-        {"otaStatus", otaStatus},
-        {"sleepStatus", sleepStatus},
-        {"type", type},
-        {"roomName", roomName},
-        {"roomId", roomId},
-        {"clientTopic", clientTopic},
-        {"serverTopic", serverTopic},
-        {"chipId", chipId},
-        {"token", token},
-        {"lastMsg", lastMsg},
-        {"clientId", clientId},
-        {"share", share},
-        {"uuid", uuid},
-        {"mode", mode},
-    };
+    return JsonFields::object(deviceMembers(*this));
 }
 
 QString DeviceModel::toJsonText() const
 {
-    return JsonFields::orderedText({
-        {"id", id},
-        {"productName", productName},
-        {"myIcon", myIcon},
-        {"deviceName", deviceName},
-        {"onStatus", onStatus},
-        {"otaStatus", otaStatus},
-        {"sleepStatus", sleepStatus},
-        {"type", type},
-        {"roomName", roomName},
-        {"roomId", roomId},
-        {"clientTopic", clientTopic},
-        {"serverTopic", serverTopic},
-        {"chipId", chipId},
-        {"token", token},
-        {"lastMsg", lastMsg},
-        {"clientId", clientId},
-        {"share", share},
-        {"uuid", uuid},
-        {"mode", mode},
-    });
+    return JsonFields::orderedText(deviceMembers(*this));
 }

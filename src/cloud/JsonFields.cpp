@@ -129,7 +129,15 @@ QJsonObject JsonFields::mapOrJsonText(const char *key)
     return map(key);
 }
 
-QString JsonFields::orderedText(const QList<QPair<QString, QJsonValue>> &members)
+QJsonObject JsonFields::object(const Members &members)
+{
+    QJsonObject out;
+    for (const auto &m : members)
+        out.insert(m.first, m.second);
+    return out;
+}
+
+QString JsonFields::orderedText(const Members &members)
 {
     QByteArray out = "{";
     bool first = true;

@@ -31,8 +31,12 @@ public:
     QString error() const { return m_error; }
     void fail(const char *key, const QString &what);
 
+    // A record's members in the order its JSON text writes them.
+    using Members = QList<QPair<QString, QJsonValue>>;
     // JSON text of a map whose members are written in the given order (QJsonObject sorts its keys).
-    static QString orderedText(const QList<QPair<QString, QJsonValue>> &members);
+    static QString orderedText(const Members &members);
+    // The same members as a map.
+    static QJsonObject object(const Members &members);
 
     // Type name of a JSON value for messages.
     static QString typeName(const QJsonValue &v);

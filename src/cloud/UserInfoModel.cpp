@@ -32,34 +32,31 @@ UserInfoModel UserInfoModel::zero()
     return {};
 }
 
+namespace {
+// The members of toJson() and toJsonText(), in the text's order.
+JsonFields::Members userMembers(const UserInfoModel &r)
+{
+    return {
+        {"uid", r.uid},
+        {"nickname", r.nickname},
+        {"email", r.email},
+        {"telphone", r.telphone},
+        {"telCode", r.telCode},
+        {"token", r.token},
+        {"avatar", r.avatar},
+        {"authKey", r.authKey},
+        {"authSecret", r.authSecret},
+        {"loginTime", r.loginTime},
+    };
+}
+} // namespace
+
 QJsonObject UserInfoModel::toJson() const
 {
-    return QJsonObject{
-        {"uid", uid},
-        {"nickname", nickname},
-        {"email", email},
-        {"telphone", telphone},
-        {"telCode", telCode},
-        {"token", token},
-        {"avatar", avatar},
-        {"authKey", authKey},
-        {"authSecret", authSecret},
-        {"loginTime", loginTime},
-    };
+    return JsonFields::object(userMembers(*this));
 }
 
 QString UserInfoModel::toJsonText() const
 {
-    return JsonFields::orderedText({
-        {"uid", uid},
-        {"nickname", nickname},
-        {"email", email},
-        {"telphone", telphone},
-        {"telCode", telCode},
-        {"token", token},
-        {"avatar", avatar},
-        {"authKey", authKey},
-        {"authSecret", authSecret},
-        {"loginTime", loginTime},
-    });
+    return JsonFields::orderedText(userMembers(*this));
 }
