@@ -92,12 +92,6 @@ Popup {
                 text: "✕"
                 font.pixelSize: 18
                 palette.buttonText: ThemeState.iconColor
-                background: Rectangle {
-                    implicitWidth: 40
-                    implicitHeight: 40
-                    radius: 20
-                    color: parent.down ? ThemeState.chipColor : "transparent"
-                }
                 onClicked: sheet.close()
             }
         }

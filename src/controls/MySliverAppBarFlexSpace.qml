@@ -46,13 +46,6 @@ Rectangle {
             text: "‹"
             font.pixelSize: 28
             Layout.leftMargin: 4
-            palette.buttonText: ThemeState.textColor
-            background: Rectangle {
-                implicitWidth: 40
-                implicitHeight: 40
-                radius: 20
-                color: parent.down ? ThemeState.chipColor : "transparent"
-            }
             onClicked: {
                 root.backClicked()
                 Navigator.back()
