@@ -2,7 +2,7 @@
 // text, the answer is one map with "code", and the error callback and the sign-in route are used
 // only where the rules say.
 // Input: 2 bytes status (big-endian, taken modulo 1000), 1 byte shape, then the response text.
-#include "HttpsUtils.h"
+#include "cloud/HttpsUtils.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 // Answers of the machine-identity sources: the management tool's "name=value" output (in the code
 // page or UTF-16) and the os-release / lsb-release files. Whatever the bytes, the baseboard map has
 // its five text members with no surrounding white space, and the Linux map its five members.
-#include "DeviceInfo.h"
-#include "Fluent.h"
-#include "WindowsInfo.h"
+#include "core/DeviceInfo.h"
+#include "core/Fluent.h"
+#include "core/WindowsInfo.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 // A device's network record from the cloud (or the store copy of it): any bytes either fail to
 // decode with a reason or give a record whose JSON form decodes to the same record.
-#include "DeviceNetModel.h"
+#include "admin/DeviceNetModel.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // The device-list answer body of the home screen: any bytes either fail to decode as a whole or
 // give devices, rooms and counters that keep the home's invariants (the all-devices room first,
 // topics only for devices with a product name and a token, uuids and client ids derived).
-#include "HomeController.h"
+#include "home/HomeController.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

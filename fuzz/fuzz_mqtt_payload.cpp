@@ -1,8 +1,8 @@
 // A broker message: the first line is the topic, the rest the payload. Any bytes must end as an
 // ignored message or as exactly one stored record whose members keep their meaning; never a crash.
-#include "MQTTState.h"
-#include "OfficeMQTTModel.h"
-#include "SubDataModel.h"
+#include "messaging/MQTTState.h"
+#include "messaging/OfficeMQTTModel.h"
+#include "messaging/SubDataModel.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -3,11 +3,11 @@
 // fails with an error text; nothing crashes.
 // Input: JSON text; a map is given to every record decoder and every list member to the list
 // decoders; the raw text is also tried as a device's "lastMsg".
-#include "DeviceModel.h"
-#include "HomeModel.h"
-#include "ProductModel.h"
-#include "RoomModel.h"
-#include "UserInfoModel.h"
+#include "cloud/DeviceModel.h"
+#include "cloud/HomeModel.h"
+#include "cloud/ProductModel.h"
+#include "cloud/RoomModel.h"
+#include "cloud/UserInfoModel.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // The settings-store file: any bytes must either be refused as a whole (the file is set aside) or
 // give a map whose secret members survive being sealed and opened again unchanged.
-#include "CacheUtils.h"
-#include "SecretStore.h"
+#include "core/CacheUtils.h"
+#include "core/SecretStore.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -11,12 +11,12 @@
 // alternating, and compared as medians. Peak memory is the process's peak resident set (VmHWM)
 // half a second after that frame. Run offscreen with the software renderer so that both sides draw
 // the same way.
-#include "CacheUtils.h"
-#include "Config.h"
-#include "ControllerRegistry.h"
-#include "HomeController.h"
-#include "MQTTState.h"
-#include "MyApp.h"
+#include "core/CacheUtils.h"
+#include "core/Config.h"
+#include "core/ControllerRegistry.h"
+#include "home/HomeController.h"
+#include "messaging/MQTTState.h"
+#include "app/MyApp.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,11 +9,11 @@
 // Then resident memory is sampled while a million more messages go through (target: flat).
 //
 //   bench_messaging [--messages 100000] [--devices 20] [--rounds 3] [--memory-messages 1000000]
-#include "CacheUtils.h"
-#include "Config.h"
+#include "core/CacheUtils.h"
+#include "core/Config.h"
 #include "LocalBroker.h"
-#include "MQTTState.h"
-#include "MqttClient.h"
+#include "messaging/MQTTState.h"
+#include "messaging/MqttClient.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

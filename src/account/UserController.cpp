@@ -1,8 +1,8 @@
-#include "UserController.h"
+#include "account/UserController.h"
 
-#include "CacheUtils.h"
-#include "HttpsUtils.h"
-#include "Navigator.h"
+#include "core/CacheUtils.h"
+#include "cloud/HttpsUtils.h"
+#include "core/Navigator.h"
 
 #include <QJsonValue>
 #include <QPointer>

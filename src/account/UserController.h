@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommonController.h"
-#include "SessionHooks.h"
-#include "UserInfoModel.h"
+#include "core/CommonController.h"
+#include "cloud/SessionHooks.h"
+#include "cloud/UserInfoModel.h"
 
 #include <QJsonObject>
 #include <QVariantMap>

@@ -1,15 +1,15 @@
-#include "UserSignController.h"
+#include "account/UserSignController.h"
 
-#include "CacheUtils.h"
-#include "Config.h"
-#include "ControllerRegistry.h"
-#include "DeviceInfo.h"
-#include "HttpsUtils.h"
-#include "LocaleState.h"
-#include "Navigator.h"
-#include "RegexUtil.h"
-#include "UserController.h"
-#include "Utils.h"
+#include "core/CacheUtils.h"
+#include "core/Config.h"
+#include "core/ControllerRegistry.h"
+#include "core/DeviceInfo.h"
+#include "cloud/HttpsUtils.h"
+#include "core/LocaleState.h"
+#include "core/Navigator.h"
+#include "cloud/RegexUtil.h"
+#include "account/UserController.h"
+#include "controls/Utils.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommonController.h"
+#include "core/CommonController.h"
 
 #include <QJsonObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "DeviceNetModel.h"
+#include "admin/DeviceNetModel.h"
 
-#include "JsonFields.h"
+#include "cloud/JsonFields.h"
 
 Result<DeviceNetModel> DeviceNetModel::fromJson(const QJsonObject &map)
 {

@@ -1,13 +1,13 @@
-#include "NetInfoController.h"
+#include "admin/NetInfoController.h"
 
-#include "CacheUtils.h"
-#include "HttpsUtils.h"
-#include "LocaleState.h"
-#include "MQTTState.h"
-#include "RequestBodyModel.h"
-#include "SubDataModel.h"
-#include "UserController.h"
-#include "Utils.h"
+#include "core/CacheUtils.h"
+#include "cloud/HttpsUtils.h"
+#include "core/LocaleState.h"
+#include "messaging/MQTTState.h"
+#include "cloud/RequestBodyModel.h"
+#include "messaging/SubDataModel.h"
+#include "account/UserController.h"
+#include "controls/Utils.h"
 
 #include <QJsonDocument>
 

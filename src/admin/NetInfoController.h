@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DeviceNetModel.h"
-#include "EasyRefreshController.h"
-#include "SensorController.h"
+#include "admin/DeviceNetModel.h"
+#include "controls/EasyRefreshController.h"
+#include "devices/common/SensorController.h"
 
 #include <QPointer>
 #include <QStringList>

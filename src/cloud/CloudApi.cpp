@@ -1,6 +1,6 @@
-#include "CloudApi.h"
+#include "cloud/CloudApi.h"
 
-#include "Config.h"
+#include "core/Config.h"
 
 namespace {
 using S = CloudApi::Service;

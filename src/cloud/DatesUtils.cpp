@@ -1,6 +1,6 @@
-#include "DatesUtils.h"
+#include "cloud/DatesUtils.h"
 
-#include "LocaleState.h"
+#include "core/LocaleState.h"
 
 #include <QDateTime>
 #include <QJSEngine>

@@ -1,6 +1,6 @@
-#include "DeviceModel.h"
+#include "cloud/DeviceModel.h"
 
-#include "JsonFields.h"
+#include "cloud/JsonFields.h"
 
 Result<DeviceModel> DeviceModel::fromJson(const QJsonObject &map)
 {

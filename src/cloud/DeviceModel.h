@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Result.h"
+#include "cloud/Result.h"
 
 #include <QJsonObject>
 #include <QMetaType>

@@ -1,6 +1,6 @@
-#include "HomeModel.h"
+#include "cloud/HomeModel.h"
 
-#include "JsonFields.h"
+#include "cloud/JsonFields.h"
 
 Result<HomeModel> HomeModel::fromJson(const QJsonObject &map)
 {

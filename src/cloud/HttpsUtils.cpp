@@ -1,12 +1,12 @@
-#include "HttpsUtils.h"
+#include "cloud/HttpsUtils.h"
 
-#include "CloudApi.h"
-#include "Config.h"
-#include "DeviceInfo.h"
-#include "LocaleState.h"
-#include "Navigator.h"
-#include "PlatformUtils.h"
-#include "SessionHooks.h"
+#include "cloud/CloudApi.h"
+#include "core/Config.h"
+#include "core/DeviceInfo.h"
+#include "core/LocaleState.h"
+#include "core/Navigator.h"
+#include "core/PlatformUtils.h"
+#include "cloud/SessionHooks.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

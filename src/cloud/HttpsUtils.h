@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RequestBodyModel.h"
+#include "cloud/RequestBodyModel.h"
 
 #include <QByteArray>
 #include <QJsonObject>

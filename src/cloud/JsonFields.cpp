@@ -1,4 +1,4 @@
-#include "JsonFields.h"
+#include "cloud/JsonFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

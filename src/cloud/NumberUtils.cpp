@@ -1,4 +1,4 @@
-#include "NumberUtils.h"
+#include "cloud/NumberUtils.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
-#include "ProductModel.h"
+#include "cloud/ProductModel.h"
 
-#include "JsonFields.h"
+#include "cloud/JsonFields.h"
 
 Result<ProductModel> ProductModel::fromJson(const QJsonObject &map)
 {

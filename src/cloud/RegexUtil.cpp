@@ -1,4 +1,4 @@
-#include "RegexUtil.h"
+#include "cloud/RegexUtil.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
-#include "RequestBodyModel.h"
+#include "cloud/RequestBodyModel.h"
 
-#include "CloudApi.h"
+#include "cloud/CloudApi.h"
 
 #include <QJsonDocument>
 

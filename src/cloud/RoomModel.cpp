@@ -1,6 +1,6 @@
-#include "RoomModel.h"
+#include "cloud/RoomModel.h"
 
-#include "JsonFields.h"
+#include "cloud/JsonFields.h"
 
 Result<RoomModel> RoomModel::fromJson(const QJsonObject &map)
 {

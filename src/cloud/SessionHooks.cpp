@@ -1,6 +1,6 @@
-#include "SessionHooks.h"
+#include "cloud/SessionHooks.h"
 
-#include "CacheUtils.h"
+#include "core/CacheUtils.h"
 
 namespace {
 SignedOutSession &signedOut()

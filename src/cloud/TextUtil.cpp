@@ -1,4 +1,4 @@
-#include "TextUtil.h"
+#include "cloud/TextUtil.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

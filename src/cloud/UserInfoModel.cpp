@@ -1,6 +1,6 @@
-#include "UserInfoModel.h"
+#include "cloud/UserInfoModel.h"
 
-#include "JsonFields.h"
+#include "cloud/JsonFields.h"
 
 #include <QDateTime>
 

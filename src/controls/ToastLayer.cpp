@@ -1,4 +1,6 @@
-#include "ToastLayer.h"
+#include "controls/ToastLayer.h"
+
+#include "core/Navigator.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -20,6 +22,7 @@ ToastLayer::ToastLayer()
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ToastLayer::hideToast);
+    connect(Navigator::instance(), &Navigator::routeRemoved, this, &ToastLayer::routeRemoved);
 }
 
 void ToastLayer::showToast(const QString &text, int durationMs)
@@ -40,22 +43,28 @@ void ToastLayer::hideToast()
 
 void ToastLayer::showLoading()
 {
-    ++m_loading;
+    m_loadingOwners.append(Navigator::instance()->currentRouteId());
     Q_EMIT loadingChanged();
 }
 
 void ToastLayer::closeLoading()
 {
-    if (m_loading == 0)
+    if (m_loadingOwners.isEmpty())
         return;
-    --m_loading;
+    m_loadingOwners.removeLast();
     Q_EMIT loadingChanged();
 }
 
 void ToastLayer::closeAllLoading()
 {
-    if (m_loading == 0)
+    if (m_loadingOwners.isEmpty())
         return;
-    m_loading = 0;
+    m_loadingOwners.clear();
     Q_EMIT loadingChanged();
+}
+
+void ToastLayer::routeRemoved(int routeId)
+{
+    if (m_loadingOwners.removeAll(routeId) > 0)
+        Q_EMIT loadingChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -9,6 +10,11 @@ class QQmlEngine;
 class QJSEngine;
 
 // The state behind the toast and loading-indicator overlay of the application frame.
+//
+// The loading indicator follows navigation: each showLoading() belongs to the screen on top when it
+// was asked for, and when that screen leaves the stack its indicators close. A screen left while its
+// request is open drops the answer, so nothing else would ever close them, and the indicator blocks
+// every click on the window.
 class ToastLayer : public QObject
 {
     Q_OBJECT
@@ -23,7 +29,7 @@ public:
 
     QString toastText() const { return m_text; }
     bool toastVisible() const { return m_visible; }
-    int loadingCount() const { return m_loading; }
+    int loadingCount() const { return int(m_loadingOwners.size()); }
 
     Q_INVOKABLE void showToast(const QString &text, int durationMs = 1000);
     Q_INVOKABLE void hideToast();
@@ -37,8 +43,11 @@ Q_SIGNALS:
 
 private:
     ToastLayer();
+    void routeRemoved(int routeId);
+
     QString m_text;
     bool m_visible = false;
-    int m_loading = 0;
+    // The route id of the screen that asked for each open indicator (0: the start screen).
+    QList<int> m_loadingOwners;
     QTimer m_timer;
 };

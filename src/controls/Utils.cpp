@@ -1,7 +1,7 @@
-#include "Utils.h"
+#include "controls/Utils.h"
 
-#include "LocaleState.h"
-#include "ToastLayer.h"
+#include "core/LocaleState.h"
+#include "controls/ToastLayer.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>

@@ -1,19 +1,20 @@
-#include "HomeController.h"
+#include "home/HomeController.h"
 
-#include "CacheUtils.h"
-#include "Config.h"
-#include "ControllerRegistry.h"
-#include "HttpsUtils.h"
-#include "LocaleState.h"
-#include "MQTTState.h"
-#include "Navigator.h"
-#include "PlatformUtils.h"
-#include "RequestBodyModel.h"
-#include "SubDataModel.h"
-#include "UserController.h"
-#include "Utils.h"
+#include "home/DeviceKind.h"
 
-#include <QDirIterator>
+#include "core/CacheUtils.h"
+#include "core/Config.h"
+#include "core/ControllerRegistry.h"
+#include "cloud/HttpsUtils.h"
+#include "core/LocaleState.h"
+#include "messaging/MQTTState.h"
+#include "core/Navigator.h"
+#include "core/PlatformUtils.h"
+#include "cloud/RequestBodyModel.h"
+#include "messaging/SubDataModel.h"
+#include "account/UserController.h"
+#include "controls/Utils.h"
+
 #include <algorithm>
 #include <QEvent>
 #include <QJsonArray>
@@ -42,19 +43,6 @@ QHash<QString, QUrl> &registeredBlocks()
     return blocks;
 }
 
-// The kind blocks of the home card by product type.
-const QHash<QString, QString> &blockFiles()
-{
-    static const QHash<QString, QString> files{
-        {QStringLiteral("BOOT_SWITCH"), QStringLiteral("SensorPCSWHomeBlock.qml")},
-        {QStringLiteral("PLANT"), QStringLiteral("SensorPlantHomeBlock.qml")},
-        {QStringLiteral("PC_MONITOR"), QStringLiteral("SensorPcMonitorHomeBlock.qml")},
-        {QStringLiteral("POWER_SWITCH"), QStringLiteral("OutletHomeBlock.qml")},
-        {QStringLiteral("LED_SWITCH"), QStringLiteral("SwitchHomeBlock.qml")},
-    };
-    return files;
-}
-
 // A JSON length: a list's size; anything else counts as no entries.
 bool hasEntries(const QJsonObject &body, const char *key)
 {
@@ -76,6 +64,7 @@ QVariantList toVariantList(const QList<T> &list)
 
 HomeController::HomeController(QObject *parent)
     : CommonController(parent)
+    , m_mqtt(new MQTTState(this))
     , m_emptyLiveState(new SubDataModel(QString(), this))
 {
     m_rooms = {RoomModel{0, LocaleState::tr(QStringLiteral("全部"))}};
@@ -83,7 +72,7 @@ HomeController::HomeController(QObject *parent)
     m_roomTabs = {QVariantMap{{QStringLiteral("text"), LocaleState::tr(QStringLiteral("全部"))},
                               {QStringLiteral("key"), roomTabKey(0)}}};
     m_refreshController = new EasyRefreshController(this);
-    connect(ensureMqttState(), &MQTTClass::mqttConnectStateChanged, this, &HomeController::applyNetworkState);
+    connect(m_mqtt, &MQTTClass::mqttConnectStateChanged, this, &HomeController::applyNetworkState);
     connect(mqtt(), &MQTTClass::liveStatesChanged, this, &HomeController::liveStatesAdded);
 }
 
@@ -500,14 +489,8 @@ QVariant HomeController::deviceById(qint64 id) const
 
 QString HomeController::routeOfType(const QString &type)
 {
-    static const QHash<QString, QString> routes{
-        {QStringLiteral("BOOT_SWITCH"), QStringLiteral("/sensor/pcsw")},
-        {QStringLiteral("PLANT"), QStringLiteral("/sensor/plant")},
-        {QStringLiteral("PC_MONITOR"), QStringLiteral("/sensor/pc_monitor")},
-        {QStringLiteral("POWER_SWITCH"), QStringLiteral("/sensor/outlet")},
-        {QStringLiteral("LED_SWITCH"), QStringLiteral("/sensor/switch")},
-    };
-    return routes.value(type);
+    const DeviceKind *kind = DeviceKinds::find(type);
+    return kind ? kind->route : QString();
 }
 
 QString HomeController::toDevicePage(const DeviceModel &device)
@@ -540,23 +523,14 @@ QUrl HomeController::homeBlockUrl(const QString &type)
 {
     if (registeredBlocks().contains(type))
         return registeredBlocks().value(type);
-    static QHash<QString, QUrl> found;
-    if (found.contains(type))
-        return found.value(type);
-    QUrl url;
-    const QString file = blockFiles().value(type);
-    if (!file.isEmpty()) {
-        QDirIterator it(QStringLiteral(":/Vandu"), {file}, QDir::Files, QDirIterator::Subdirectories);
-        if (it.hasNext())
-            url = QUrl(QStringLiteral("qrc") + it.next());
-    }
-    found.insert(type, url);
-    return url;
+    const DeviceKind *kind = DeviceKinds::find(type);
+    return kind ? kind->homeBlock : QUrl();
 }
 
 bool HomeController::homeBlockTakesController(const QString &type)
 {
-    return type == QLatin1String("BOOT_SWITCH") || type == QLatin1String("PC_MONITOR");
+    const DeviceKind *kind = DeviceKinds::find(type);
+    return kind && kind->blockTakesController;
 }
 
 int HomeController::columnsFor(qreal width)

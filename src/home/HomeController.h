@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CommonController.h"
-#include "DeviceModel.h"
-#include "EasyRefreshController.h"
-#include "HomeModel.h"
-#include "MQTTState.h"
-#include "RoomModel.h"
-#include "SubDataModel.h"
+#include "core/CommonController.h"
+#include "cloud/DeviceModel.h"
+#include "controls/EasyRefreshController.h"
+#include "cloud/HomeModel.h"
+#include "messaging/MQTTState.h"
+#include "cloud/RoomModel.h"
+#include "messaging/SubDataModel.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -97,7 +97,7 @@ public:
     EasyRefreshController *refreshController() const { return m_refreshController; }
     int unreadCount() const { return m_unreadCount; }
     int shareMeCount() const { return m_shareMeCount; }
-    MQTTState *mqtt() const { return mqttState(); }
+    MQTTState *mqtt() const { return m_mqtt; }
     SubDataModel *emptyLiveState() const { return m_emptyLiveState; }
     int liveStatesRevision() const { return m_liveStatesRevision; }
     // The device's live-state record, or emptyLiveState while it has none.
@@ -237,6 +237,8 @@ private:
     QHash<QString, qint64> m_loadSeenAt;
     QHash<QString, QVariantList> m_loadSummary;
 
+    // The one device message state of the application; device controllers use it.
+    MQTTState *m_mqtt = nullptr;
     SubDataModel *m_emptyLiveState = nullptr;
     mutable QPointer<UserController> m_user;
     bool m_listening = false;

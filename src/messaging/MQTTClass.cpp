@@ -1,6 +1,6 @@
-#include "MQTTClass.h"
+#include "messaging/MQTTClass.h"
 
-#include "Config.h"
+#include "core/Config.h"
 
 #include <QJSEngine>
 

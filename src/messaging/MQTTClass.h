@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SubDataModel.h" // also Result<>
+#include "messaging/SubDataModel.h" // also Result<>
 
 #include <QHash>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
-#include "MQTTState.h"
+#include "messaging/MQTTState.h"
 
-#include "CacheUtils.h"
-#include "Config.h"
-#include "DeviceInfo.h"
-#include "PlatformUtils.h"
+#include "core/CacheUtils.h"
+#include "core/Config.h"
+#include "core/DeviceInfo.h"
+#include "core/PlatformUtils.h"
 
 #include <QDateTime>
 #include <QJSEngine>

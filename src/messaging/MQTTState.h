@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MQTTClass.h"
-#include "MqttClient.h"
+#include "messaging/MQTTClass.h"
+#include "messaging/MqttClient.h"
 
 #include <QByteArray>
 #include <QHash>

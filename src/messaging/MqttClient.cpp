@@ -1,4 +1,4 @@
-#include "MqttClient.h"
+#include "messaging/MqttClient.h"
 
 #include <QHash>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "OfficeMQTTModel.h"
+#include "messaging/OfficeMQTTModel.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

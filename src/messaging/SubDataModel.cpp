@@ -1,4 +1,4 @@
-#include "SubDataModel.h"
+#include "messaging/SubDataModel.h"
 
 #include <QJsonValue>
 

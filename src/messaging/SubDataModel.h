@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OfficeMQTTModel.h"
-#include "Result.h"
+#include "messaging/OfficeMQTTModel.h"
+#include "cloud/Result.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "CacheUtils.h"
+#include "core/CacheUtils.h"
 
 #include <QDir>
 #include <QQmlExtensionPlugin>

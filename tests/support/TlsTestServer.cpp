@@ -1,6 +1,6 @@
 #include "TlsTestServer.h"
 
-#include "Config.h"
+#include "core/Config.h"
 #include "TestSupport.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The settings store: memory first, background saves that survive a restart, damaged files set
 // aside, and secret members that never reach the file in the clear.
-#include "CacheUtils.h"
-#include "SecretStore.h"
+#include "core/CacheUtils.h"
+#include "core/SecretStore.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 // The client information map per system, the baseboard query and its parsing, the value wrapper.
-#include "DeviceInfo.h"
-#include "Fluent.h"
+#include "core/DeviceInfo.h"
+#include "core/Fluent.h"
 #include "TestSupport.h"
-#include "WindowsInfo.h"
+#include "core/WindowsInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // The translation table, the locale texts and the language choice.
-#include "CacheUtils.h"
-#include "LocaleController.h"
-#include "LocaleState.h"
+#include "core/CacheUtils.h"
+#include "core/LocaleController.h"
+#include "core/LocaleState.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 // Sealing of the store's secret members and where their key is kept.
-#include "CacheUtils.h"
-#include "SecretStore.h"
+#include "core/CacheUtils.h"
+#include "core/SecretStore.h"
 #include "TestSupport.h"
 
 #include <QDir>

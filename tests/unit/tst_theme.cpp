@@ -1,8 +1,8 @@
 // The theme state, its controller and the fonts.
-#include "CacheUtils.h"
+#include "core/CacheUtils.h"
 #include "TestSupport.h"
-#include "ThemeController.h"
-#include "ThemeState.h"
+#include "core/ThemeController.h"
+#include "core/ThemeState.h"
 
 #include <QFile>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 // The cache manager: size text, measuring and emptying a real directory tree.
-#include "CacheUtils.h"
+#include "core/CacheUtils.h"
 #include "TestSupport.h"
-#include "UserCacheManageController.h"
+#include "core/UserCacheManageController.h"
 
 #include <QDir>
 #include <QFile>

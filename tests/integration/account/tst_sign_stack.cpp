@@ -3,16 +3,16 @@
 // development path on loopback, and the session lives in a real settings store between "runs".
 #include "StackClient.h"
 
-#include "CacheUtils.h"
-#include "Config.h"
-#include "ControllerRegistry.h"
-#include "LocaleState.h"
-#include "MyApp.h"
-#include "Navigator.h"
+#include "core/CacheUtils.h"
+#include "core/Config.h"
+#include "core/ControllerRegistry.h"
+#include "core/LocaleState.h"
+#include "app/MyApp.h"
+#include "core/Navigator.h"
 #include "TestSupport.h"
-#include "ToastLayer.h"
-#include "UserController.h"
-#include "UserSignController.h"
+#include "controls/ToastLayer.h"
+#include "account/UserController.h"
+#include "account/UserSignController.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -11,20 +11,20 @@
 // tests do not depend on their order; cleanupTestCase unbinds the device if a test left it bound.
 #include "StackClient.h"
 
-#include "CacheUtils.h"
-#include "Config.h"
-#include "ControllerRegistry.h"
-#include "HomeController.h"
-#include "LocaleState.h"
-#include "MQTTState.h"
-#include "MyApp.h"
-#include "Navigator.h"
-#include "NetInfoController.h"
-#include "SensorSettingController.h"
-#include "SubDataModel.h"
+#include "core/CacheUtils.h"
+#include "core/Config.h"
+#include "core/ControllerRegistry.h"
+#include "home/HomeController.h"
+#include "core/LocaleState.h"
+#include "messaging/MQTTState.h"
+#include "app/MyApp.h"
+#include "core/Navigator.h"
+#include "admin/NetInfoController.h"
+#include "devices/common/SensorSettingController.h"
+#include "messaging/SubDataModel.h"
 #include "TestSupport.h"
-#include "ToastLayer.h"
-#include "UserController.h"
+#include "controls/ToastLayer.h"
+#include "account/UserController.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // The device message state against the local stack: the demo user's broker credentials from
 // sign-in, the application's configuration of the stack, and the simulated devices answering.
-#include "Config.h"
-#include "MQTTState.h"
+#include "core/Config.h"
+#include "messaging/MQTTState.h"
 #include "StackClient.h"
 #include "TestSupport.h"
 

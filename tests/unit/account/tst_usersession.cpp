@@ -1,15 +1,15 @@
 // The user session: restoring it from the store, taking a new one, ending it, and the request
 // pipeline asking it for the token (against a scripted HTTPS cloud on loopback).
-#include "CacheUtils.h"
-#include "Config.h"
-#include "ControllerRegistry.h"
-#include "LocaleState.h"
+#include "core/CacheUtils.h"
+#include "core/Config.h"
+#include "core/ControllerRegistry.h"
+#include "core/LocaleState.h"
 #include "LoopbackCloud.h"
-#include "MyApp.h"
-#include "Navigator.h"
-#include "SessionHooks.h"
+#include "app/MyApp.h"
+#include "core/Navigator.h"
+#include "cloud/SessionHooks.h"
 #include "TestSupport.h"
-#include "UserController.h"
+#include "account/UserController.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,20 +1,20 @@
 // The sign-in controller: the three checks, the SMS button and its countdown, and the three submits
 // against a scripted HTTPS cloud on loopback.
-#include "AppRoutes.h"
-#include "CacheUtils.h"
-#include "Config.h"
-#include "ControllerRegistry.h"
-#include "DeviceInfo.h"
-#include "HttpsUtils.h"
-#include "LocaleState.h"
+#include "app/AppRoutes.h"
+#include "core/CacheUtils.h"
+#include "core/Config.h"
+#include "core/ControllerRegistry.h"
+#include "core/DeviceInfo.h"
+#include "cloud/HttpsUtils.h"
+#include "core/LocaleState.h"
 #include "LoopbackCloud.h"
-#include "MyApp.h"
-#include "Navigator.h"
+#include "app/MyApp.h"
+#include "core/Navigator.h"
 #include "TestSupport.h"
-#include "ToastLayer.h"
-#include "UserController.h"
-#include "UserSignController.h"
-#include "Utils.h"
+#include "controls/ToastLayer.h"
+#include "account/UserController.h"
+#include "account/UserSignController.h"
+#include "controls/Utils.h"
 
 #include <QPointer>
 #include <QTcpServer>

@@ -1,18 +1,18 @@
 // The network-information controller as the developer screen uses it: the network record (store
 // copy and cloud, against a scripted HTTPS cloud on loopback), the developer commands as a device
 // hears them through a real broker, and the log of the device's latest messages.
-#include "../account/LoopbackCloud.h"
-#include "../home/HomeTestKit.h"
+#include "LoopbackCloud.h"
+#include "HomeTestKit.h"
 
-#include "CacheUtils.h"
-#include "ControllerRegistry.h"
-#include "DeviceNetModel.h"
-#include "HomeController.h"
-#include "LocaleState.h"
-#include "Navigator.h"
-#include "NetInfoController.h"
-#include "ToastLayer.h"
-#include "UserController.h"
+#include "core/CacheUtils.h"
+#include "core/ControllerRegistry.h"
+#include "admin/DeviceNetModel.h"
+#include "home/HomeController.h"
+#include "core/LocaleState.h"
+#include "core/Navigator.h"
+#include "admin/NetInfoController.h"
+#include "controls/ToastLayer.h"
+#include "account/UserController.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -67,7 +67,7 @@ private Q_SLOTS:
         HomeController::setWatchPlatformNetwork(false);
         LocaleState::instance()->setLanguage("zh");
         Navigator::instance()->routes().install({RouteNode{
-            "/", QUrl("qrc:/Vandu/shell/StartView.qml"), {}, {}, {},
+            "/", QUrl("qrc:/Vandu/app/StartView.qml"), {}, {}, {},
             {RouteNode{"/sensor/setting/developer", QUrl("qrc:/Vandu/admin/DeveloperView.qml"), {},
                        [] { return static_cast<CommonController *>(new NetInfoController); }}}}});
     }

@@ -1,7 +1,7 @@
 // Downloads into the temporary directory: callbacks, ".temp" then rename, and file names from
 // outside input that try to leave the directory.
-#include "Config.h"
-#include "HttpsUtils.h"
+#include "core/Config.h"
+#include "cloud/HttpsUtils.h"
 #include "TestSupport.h"
 #include "TlsTestServer.h"
 

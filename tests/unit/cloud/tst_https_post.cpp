@@ -1,13 +1,13 @@
 // The request pipeline against a real HTTPS server on loopback whose certificate is issued by the
 // test CA, trusted through the configuration's extra-CA setting (certificate checks stay on).
-#include "CacheUtils.h"
-#include "Config.h"
-#include "DeviceInfo.h"
-#include "HttpsUtils.h"
-#include "LocaleState.h"
-#include "Navigator.h"
-#include "RouteTable.h"
-#include "SessionHooks.h"
+#include "core/CacheUtils.h"
+#include "core/Config.h"
+#include "core/DeviceInfo.h"
+#include "cloud/HttpsUtils.h"
+#include "core/LocaleState.h"
+#include "core/Navigator.h"
+#include "core/RouteTable.h"
+#include "cloud/SessionHooks.h"
 #include "TestSupport.h"
 #include "TlsTestServer.h"
 
@@ -124,7 +124,7 @@ private Q_SLOTS:
         Config::set(QStringLiteral("apiUrl"), m_server.baseUrl() + QStringLiteral("/api"));
         Config::set(QStringLiteral("jobUrl"), m_server.baseUrl() + QStringLiteral("/job"));
         Config::set(QStringLiteral("appSecret"), kSecret);
-        const QUrl page(QStringLiteral("qrc:/Vandu/shell/EmptyPage.qml"));
+        const QUrl page(QStringLiteral("qrc:/Vandu/core/EmptyPage.qml"));
         Navigator::instance()->routes().install({RouteNode{"/", page, {}, {}, {},
                                                            {RouteNode{"/user/signin", page}, RouteNode{"/common/404", page}}}});
     }

@@ -1,9 +1,9 @@
 // The request signature and the request document: the parameter text and HMAC are checked against
 // fixture values computed with openssl (tests/data/cloud/make_sign_cases.sh), not by this code.
-#include "CloudApi.h"
-#include "Config.h"
-#include "HttpsUtils.h"
-#include "RequestBodyModel.h"
+#include "cloud/CloudApi.h"
+#include "core/Config.h"
+#include "cloud/HttpsUtils.h"
+#include "cloud/RequestBodyModel.h"
 #include "TestSupport.h"
 
 #include <QFile>

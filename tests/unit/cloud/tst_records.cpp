@@ -1,11 +1,11 @@
 // Decoding the cloud's records: defaults, derived members, booleans as 1/0, "lastMsg" in its three
 // forms, and members of the wrong type reported as errors (never a crash, never a silent default).
-#include "DeviceModel.h"
-#include "HomeModel.h"
-#include "ProductModel.h"
-#include "RoomModel.h"
+#include "cloud/DeviceModel.h"
+#include "cloud/HomeModel.h"
+#include "cloud/ProductModel.h"
+#include "cloud/RoomModel.h"
 #include "TestSupport.h"
-#include "UserInfoModel.h"
+#include "cloud/UserInfoModel.h"
 
 #include <QDateTime>
 #include <QFile>

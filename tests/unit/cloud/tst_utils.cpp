@@ -1,12 +1,12 @@
 // The shared utilities: version comparison, relative times, sizes, masking, phone test, MD5, dates,
 // link opening and the clipboard copy.
-#include "DatesUtils.h"
-#include "LocaleState.h"
-#include "NumberUtils.h"
-#include "RegexUtil.h"
-#include "TextUtil.h"
-#include "ToastLayer.h"
-#include "Utils.h"
+#include "cloud/DatesUtils.h"
+#include "core/LocaleState.h"
+#include "cloud/NumberUtils.h"
+#include "cloud/RegexUtil.h"
+#include "cloud/TextUtil.h"
+#include "controls/ToastLayer.h"
+#include "controls/Utils.h"
 
 #include <QClipboard>
 #include <QDateTime>

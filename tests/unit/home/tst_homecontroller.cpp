@@ -2,19 +2,20 @@
 // HTTPS cloud on loopback, formatting rooms and tabs, seeding the live state and the topics,
 // following the signed-in flag, device pages, the home card's power command through a real broker,
 // the tray and window events on a real (offscreen) window, and the network banner's state.
-#include "../account/LoopbackCloud.h"
+#include "LoopbackCloud.h"
 #include "HomeTestKit.h"
 
-#include "CacheUtils.h"
-#include "Config.h"
-#include "ControllerRegistry.h"
-#include "HomeController.h"
-#include "MQTTState.h"
-#include "Navigator.h"
-#include "SubDataModel.h"
+#include "app/DeviceKindList.h"
+#include "core/CacheUtils.h"
+#include "core/Config.h"
+#include "core/ControllerRegistry.h"
+#include "home/HomeController.h"
+#include "messaging/MQTTState.h"
+#include "core/Navigator.h"
+#include "messaging/SubDataModel.h"
 #include "TestSupport.h"
-#include "UserController.h"
-#include "Utils.h"
+#include "account/UserController.h"
+#include "controls/Utils.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -101,8 +102,9 @@ private Q_SLOTS:
         // The device routes lead to empty pages here; their screens come with the device kinds.
         QList<RouteNode> children;
         for (const char *route : {"/sensor/pcsw", "/sensor/plant", "/sensor/pc_monitor", "/sensor/outlet", "/sensor/switch"})
-            children << RouteNode{route, QUrl("qrc:/Vandu/shell/EmptyPage.qml")};
-        Navigator::instance()->routes().install({RouteNode{"/", QUrl("qrc:/Vandu/shell/StartView.qml"), {}, {}, {}, children}});
+            children << RouteNode{route, QUrl("qrc:/Vandu/core/EmptyPage.qml")};
+        Navigator::instance()->routes().install({RouteNode{"/", QUrl("qrc:/Vandu/app/StartView.qml"), {}, {}, {}, children}});
+        DeviceKinds::install(deviceKindList());
     }
 
     void init()
@@ -589,27 +591,23 @@ private Q_SLOTS:
         QCOMPARE(HomeController::networkBannerShown(state, signedIn, devices), shown);
     }
 
-    // The home controller has one device message state: the common controller's, which exists
-    // from construction, stays the same through onInit and is the one that connects, seeds and
-    // that device controllers use.
+    // The home controller has one device message state, which exists from construction, stays
+    // the same through onInit and is the one that connects, seeds and that device controllers use.
     void oneBrokerState()
     {
         auto *fresh = new HomeController;
-        MQTTState *state = fresh->mqttState();
+        MQTTState *state = fresh->mqtt();
         QVERIFY(state);
-        QCOMPARE(fresh->mqtt(), state);
-        QSignalSpy replaced(fresh, &CommonController::mqttStateChanged);
         fresh->onInit();
-        QCOMPARE(fresh->mqttState(), state);
-        QCOMPARE(replaced.count(), 0);
+        QCOMPARE(fresh->mqtt(), state);
+        QCOMPARE(fresh->findChildren<MQTTState *>().size(), 1);
         delete fresh;
 
         // The registered one: seeds land in the state the registry's controllers read.
         signIn();
         store()->writeJson("deviceList", m_list);
         QCOMPARE(load(false), 200);
-        QVERIFY(m_home->mqttState()->liveState("pcSw3_tokpcsw"));
-        QCOMPARE(m_home->mqttState()->topics(), m_home->mqtt()->topics());
+        QVERIFY(m_home->mqtt()->liveState("pcSw3_tokpcsw"));
         QCOMPARE(m_home->findChildren<MQTTState *>().size(), 1);
     }
 

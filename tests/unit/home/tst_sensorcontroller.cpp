@@ -1,20 +1,21 @@
 // The device controller and the settings controller: the route argument, the formatting rules,
 // renaming/moving through the cloud (a scripted HTTPS cloud on loopback), unbinding, sharing, and
 // the commands they send through a real broker.
-#include "../account/LoopbackCloud.h"
+#include "LoopbackCloud.h"
 #include "HomeTestKit.h"
 
-#include "CacheUtils.h"
-#include "ControllerRegistry.h"
-#include "HomeController.h"
-#include "LocaleState.h"
-#include "Navigator.h"
-#include "SensorSettingController.h"
-#include "SubDataModel.h"
-#include "ToastLayer.h"
-#include "UserController.h"
+#include "core/CacheUtils.h"
+#include "core/ControllerRegistry.h"
+#include "home/HomeController.h"
+#include "core/LocaleState.h"
+#include "core/Navigator.h"
+#include "devices/common/SensorSettingController.h"
+#include "messaging/SubDataModel.h"
+#include "controls/ToastLayer.h"
+#include "account/UserController.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QtTest>
 
 using namespace homekit;
@@ -84,11 +85,11 @@ private Q_SLOTS:
         HomeController::setWatchPlatformNetwork(false);
         LocaleState::instance()->setLanguage("zh");
         Navigator::instance()->routes().install({RouteNode{
-            "/", QUrl("qrc:/Vandu/shell/StartView.qml"), {}, {}, {},
-            {RouteNode{"/sensor/outlet", QUrl("qrc:/Vandu/shell/EmptyPage.qml")},
+            "/", QUrl("qrc:/Vandu/app/StartView.qml"), {}, {}, {},
+            {RouteNode{"/sensor/outlet", QUrl("qrc:/Vandu/core/EmptyPage.qml")},
              RouteNode{"/sensor/setting", QUrl("qrc:/Vandu/admin/SettingView.qml"), {},
                        [] { return static_cast<CommonController *>(new SensorSettingController); }},
-             RouteNode{"/common/device_share", QUrl("qrc:/Vandu/shell/EmptyPage.qml")}}}});
+             RouteNode{"/common/device_share", QUrl("qrc:/Vandu/core/EmptyPage.qml")}}}});
     }
 
     void init()
@@ -415,6 +416,33 @@ private Q_SLOTS:
         QVERIFY(m_watch.waitFor(1));
         QCOMPARE(m_watch.heard.first().message, (QJsonObject{{"c", "RT"}, {"tk", md5("tokoutletoutlet1RT")}}));
         // The session was started afresh.
+        QTRY_COMPARE_WITH_TIMEOUT(m_home->mqtt()->mqttConnectState(), 1, 10000);
+    }
+
+    // Leaving the settings screen while the unbind is open: its loading indicator goes with the
+    // screen at once, and the unbind the cloud accepts still resets the device, starts the broker
+    // session afresh and reloads the list.
+    void unbindCompletesAfterTheScreenIsLeft()
+    {
+        QVERIFY(m_watch.connect(m_home->mqtt()));
+        const DeviceModel d = device();
+        Navigator::instance()->open("/sensor/outlet", QVariant::fromValue(d), Navigator::ResultCallback());
+        QPointer<SensorSettingController> c = openSettings(d);
+        QVERIFY(c);
+        answer(200, "解绑成功");
+        bool unbound = false;
+        c->deviceUnbind([&unbound](bool ok) { unbound = ok; });
+        QCOMPARE(ToastLayer::instance()->loadingCount(), 1);
+        Navigator::instance()->back();
+        QCOMPARE(ToastLayer::instance()->loadingCount(), 0);
+        QCOMPARE(Navigator::instance()->currentRoute(), QString("/sensor/outlet"));
+        QTRY_VERIFY_WITH_TIMEOUT(!c, 5000);
+
+        QTRY_VERIFY_WITH_TIMEOUT(unbound, 10000);
+        QVERIFY(m_watch.waitFor(1));
+        QCOMPARE(m_watch.heard.first().message, (QJsonObject{{"c", "RT"}, {"tk", md5("tokoutletoutlet1RT")}}));
+        QCOMPARE(Navigator::instance()->depth(), 1);
+        QVERIFY(called("device/device_list_v2"));
         QTRY_COMPARE_WITH_TIMEOUT(m_home->mqtt()->mqttConnectState(), 1, 10000);
     }
 

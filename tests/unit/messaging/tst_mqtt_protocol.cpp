@@ -1,11 +1,11 @@
 // The device message protocol end to end through a real mosquitto (TLS, credentials, ACL): what
 // devices publish on their server topics reaches the live-state records, and the silence check
 // publishes "DEVOFF" once per device that stops talking.
-#include "CommonController.h"
-#include "Config.h"
+#include "core/CommonController.h"
+#include "core/Config.h"
 #include "LocalBroker.h"
-#include "MQTTState.h"
-#include "MqttClient.h"
+#include "messaging/MQTTState.h"
+#include "messaging/MqttClient.h"
 #include "TestSupport.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
 // The device message protocol without a broker: payload reading, the live-state record and its
 // seeding, the receive rules as the state applies them, per-device notification, and the client id.
-#include "CacheUtils.h"
-#include "MQTTState.h"
-#include "OfficeMQTTModel.h"
-#include "PlatformUtils.h"
-#include "SubDataModel.h"
+#include "core/CacheUtils.h"
+#include "messaging/MQTTState.h"
+#include "messaging/OfficeMQTTModel.h"
+#include "core/PlatformUtils.h"
+#include "messaging/SubDataModel.h"
 #include "TestSupport.h"
 
 #include <QDateTime>

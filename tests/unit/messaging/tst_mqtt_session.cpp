@@ -2,11 +2,11 @@
 // refusals (credentials, untrusted or misnamed certificates), automatic reconnection after the broker
 // dies, sign-out, publishing with QoS and retain, the will, and that every callback arrives on the UI
 // thread.
-#include "CacheUtils.h"
-#include "Config.h"
+#include "core/CacheUtils.h"
+#include "core/Config.h"
 #include "LocalBroker.h"
-#include "MQTTState.h"
-#include "MqttClient.h"
+#include "messaging/MQTTState.h"
+#include "messaging/MqttClient.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>

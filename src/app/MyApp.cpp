@@ -1,0 +1,125 @@
+#include "app/MyApp.h"
+
+#include "app/DeviceKindList.h"
+
+#include "app/AppRoutes.h"
+#include "core/Config.h"
+#include "core/ControllerRegistry.h"
+#include "home/HomeController.h"
+#include "controls/ImageUtils.h"
+#include "core/LocaleController.h"
+#include "core/LocaleState.h"
+#include "core/Navigator.h"
+#include "app/StartController.h"
+#include "core/ThemeController.h"
+#include "app/TrayMenu.h"
+#include "account/UserController.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QUrl>
+
+MyApp::MyApp(QObject *parent)
+    : QObject(parent)
+{
+}
+
+MyApp::~MyApp() = default;
+
+void MyApp::registerControllers()
+{
+    auto &registry = ControllerRegistry::instance();
+    // Theme and language first: their onInit applies the stored choices before any screen exists.
+    registry.put<ThemeController>(new ThemeController, true);
+    registry.put<LocaleController>(new LocaleController, true);
+    // The session next: the request pipeline asks it from its first request on.
+    registry.put<UserController>(new UserController, true);
+    registry.put<StartController>(new StartController, true);
+    // The home controller last: its start reads the session registered above.
+    registry.put<HomeController>(new HomeController, true);
+}
+
+void MyApp::installRoutes()
+{
+    DeviceKinds::install(deviceKindList());
+    Navigator::instance()->routes().install(appRoutes());
+}
+
+bool MyApp::start(QQmlApplicationEngine &engine, bool desktop)
+{
+    LocaleState::instance()->install();
+    LocaleState::instance()->attachEngine(&engine);
+    ThemeState::applyApplicationFont();
+    ThemeState::loadDigiFont();
+
+    installRoutes();
+    registerControllers();
+
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    ImageUtils::installProvider(&engine);
+    engine.load(QUrl(QStringLiteral("qrc:/Vandu/app/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return false;
+    m_window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!m_window)
+        return false;
+
+    // onReady runs after the next frame of the window.
+    ControllerRegistry::instance().setFrameScheduler([w = m_window](std::function<void()> ready) {
+        if (!w) {
+            ready();
+            return;
+        }
+        auto conn = std::make_shared<QMetaObject::Connection>();
+        *conn = QObject::connect(w, &QQuickWindow::frameSwapped, w, [conn, ready] {
+            QObject::disconnect(*conn);
+            ready();
+        }, Qt::QueuedConnection);
+        w->update();
+    });
+    // Controllers registered before the window existed get their ready step on its first frame.
+    if (auto *start = ControllerRegistry::instance().find<StartController>()) {
+        QPointer<StartController> s = start;
+        QObject::connect(m_window, &QQuickWindow::frameSwapped, start, [s] { if (s) s->onReady(); },
+                         Qt::SingleShotConnection);
+    }
+
+    if (desktop) {
+        // Centre on the screen, then show and focus.
+        if (QScreen *screen = m_window->screen()) {
+            const QRect area = screen->availableGeometry();
+            m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+        }
+        m_window->show();
+        m_window->requestActivate();
+        m_tray = new TrayMenu(this);
+        // The home controller handles the tray and the window events.
+        if (auto *home = ControllerRegistry::instance().find<HomeController>()) {
+            home->attachWindow(m_window);
+            home->setTrayMenuPopup([tray = QPointer<TrayMenu>(m_tray)] {
+                if (tray)
+                    tray->popUpMenu();
+            });
+            home->setExitHandler([] { QCoreApplication::quit(); });
+        }
+        connect(m_tray, &TrayMenu::menuItemClicked, this, &MyApp::handleTray);
+        connect(m_tray, &TrayMenu::iconActivated, this, [] {
+            if (auto *home = ControllerRegistry::instance().find<HomeController>())
+                home->onTrayIconMouseDown();
+        });
+        m_tray->install();
+    } else {
+        m_window->showFullScreen();
+    }
+    return true;
+}
+
+void MyApp::handleTray(const QString &key)
+{
+    if (auto *home = ControllerRegistry::instance().find<HomeController>())
+        home->onTrayMenuItemClick(key);
+}

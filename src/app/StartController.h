@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/CommonController.h"
+
+#include <QTimer>
+#include <functional>
+
+// The start screen: the selected tab and the two-press back-key exit.
+class StartController : public CommonController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Registered at start")
+public:
+    explicit StartController(QObject *parent = nullptr);
+
+    Q_INVOKABLE void onTabChanged(int index) { setTabIndex(index); }
+    Q_INVOKABLE int currentPage() const { return tabIndex(); }
+    // May the start screen be left? The first press arms a 2-second window and shows a toast.
+    Q_INVOKABLE bool onWillPop();
+
+    bool readyExit() const { return m_readyExit; }
+    // Tests shorten the window and replace the exit.
+    void setExitWindow(int ms) { m_exitTimer.setInterval(ms); }
+    void setExitHandler(std::function<void()> handler) { m_exit = std::move(handler); }
+
+private:
+    bool m_readyExit = false;
+    QTimer m_exitTimer;
+    std::function<void()> m_exit;
+};

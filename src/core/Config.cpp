@@ -1,0 +1,130 @@
+#include "core/Config.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+namespace {
+
+QJsonObject defaults()
+{
+    return QJsonObject{
+        {"mqtt", QJsonObject{{"host", QStringLiteral(VANDU_MQTT_HOST)},
+                             {"port", VANDU_MQTT_PORT},
+                             {"secure", bool(VANDU_MQTT_SECURE)}}},
+        {"apiUrl", QStringLiteral(VANDU_API_URL)},
+        {"jobUrl", QStringLiteral(VANDU_JOB_URL)},
+        {"appSecret", QStringLiteral(VANDU_APP_SECRET)},
+        {"caFile", QString()},
+        {"apHost", QStringLiteral("10.0.1.1")},
+        {"apPort", 80},
+        {"apPassword", QStringLiteral("12345678")},
+        {"developerUid", QString()},
+        {"homekitCode", QStringLiteral("111-22-333")},
+        {"fileServer", QString()},
+        {"officeSite", QStringLiteral(VANDU_OFFICE_SITE)},
+        {"web", QJsonObject{}},
+        {"dataDir", QString()},
+    };
+}
+
+QJsonObject &current()
+{
+    static QJsonObject map = defaults();
+    return map;
+}
+
+QString trimSlash(QString s)
+{
+    while (s.endsWith(QLatin1Char('/')))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
+const QJsonObject &Config::evn()
+{
+    return current();
+}
+
+QString Config::load(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read configuration file %1: %2").arg(file, f.errorString());
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return QStringLiteral("configuration file %1 is not a JSON object: %2").arg(file, err.errorString());
+    QJsonObject &map = current();
+    const QJsonObject over = doc.object();
+    for (auto it = over.begin(); it != over.end(); ++it) {
+        if (it.key() == QLatin1String("mqtt") && it->isObject()) {
+            QJsonObject mqtt = map.value("mqtt").toObject();
+            const QJsonObject m = it->toObject();
+            for (auto j = m.begin(); j != m.end(); ++j)
+                mqtt.insert(j.key(), j.value());
+            map.insert("mqtt", mqtt);
+        } else {
+            map.insert(it.key(), it.value());
+        }
+    }
+    return {};
+}
+
+QString Config::loadFromEnvironment(const QStringList &arguments)
+{
+    QString file;
+    const qsizetype at = arguments.indexOf(QStringLiteral("--config"));
+    if (at >= 0 && at + 1 < arguments.size())
+        file = arguments.at(at + 1);
+    if (file.isEmpty())
+        file = qEnvironmentVariable("VANDU_CONFIG");
+    if (file.isEmpty())
+        return {};
+    return load(file);
+}
+
+void Config::reset()
+{
+    current() = defaults();
+}
+
+void Config::set(const QString &key, const QJsonValue &value)
+{
+    current().insert(key, value);
+}
+
+QString Config::mqttHost() { return evn().value("mqtt").toObject().value("host").toString(); }
+int Config::mqttPort() { return evn().value("mqtt").toObject().value("port").toInt(1315); }
+bool Config::mqttSecure() { return evn().value("mqtt").toObject().value("secure").toBool(true); }
+QString Config::apiUrl() { return trimSlash(evn().value("apiUrl").toString()); }
+QString Config::jobUrl() { return trimSlash(evn().value("jobUrl").toString()); }
+QString Config::appSecret() { return evn().value("appSecret").toString(); }
+QString Config::caFile() { return evn().value("caFile").toString(); }
+QString Config::apHost() { return evn().value("apHost").toString(); }
+int Config::apPort() { return evn().value("apPort").toInt(80); }
+QString Config::apPassword() { return evn().value("apPassword").toString(); }
+QString Config::developerUid() { return evn().value("developerUid").toVariant().toString(); }
+QString Config::homekitCode() { return evn().value("homekitCode").toString(); }
+QString Config::fileServer() { return trimSlash(evn().value("fileServer").toString()); }
+QString Config::officeSite() { return evn().value("officeSite").toString(); }
+QString Config::webPage(const QString &name) { return evn().value("web").toObject().value(name).toString(); }
+QString Config::dataDir() { return evn().value("dataDir").toString(); }
+
+QString Config::installTrust()
+{
+    const QString ca = caFile();
+    if (ca.isEmpty())
+        return {};
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(ca, QSsl::Pem);
+    if (certs.isEmpty())
+        return QStringLiteral("no certificate in the CA file %1").arg(ca);
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.addCaCertificates(certs);
+    QSslConfiguration::setDefaultConfiguration(conf);
+    return {};
+}

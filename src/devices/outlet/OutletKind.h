@@ -1,0 +1,6 @@
+#pragma once
+
+#include "home/DeviceKind.h"
+
+// The descriptor of the "POWER_SWITCH" kind.
+DeviceKind outletKind();
