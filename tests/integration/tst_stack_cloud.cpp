@@ -3,6 +3,7 @@
 #include "StackClient.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QtTest>
@@ -26,6 +27,7 @@ private slots:
     void badInput();
     void demoHome();
     void roomsRoundTrip();
+    void exactReplayRefused();
     void avatarUpload();
     void accessPointBadInput_data();
     void accessPointBadInput();
@@ -302,6 +304,43 @@ void TestStackCloud::roomsRoundTrip()
     QCOMPARE(call(m_stack, "home/room_delete", {{"roomId", demoRoom}}, token, QStringLiteral("roomId=%1").arg(demoRoom)).code(), 400);
 }
 
+void TestStackCloud::exactReplayRefused()
+{
+    // A user of its own, whose room list shows whether a call changed anything twice.
+    const QString phone = freshPhone();
+    QCOMPARE(call(m_stack, "sms/signup", {{"type", 0}, {"telphone", phone}}).code(), 200);
+    const QString code = get(m_stack, m_stack.baseUrl + "/dev/sms?phone=" + phone).body().toObject().value("code").toString();
+    const Reply up = call(m_stack, "user/signup", {{"telphone", phone}, {"smsCode", code}, {"password", "secret-123"}});
+    QCOMPARE(up.code(), 200);
+    const QString token = up.body().toObject().value("token").toString();
+    const qint64 home = call(m_stack, "device/device_list_v2", {}, token).body().toObject().value("homeList")
+                            .toArray().first().toObject().value("id").toInteger();
+
+    // One signed call, sent twice byte for byte (as a transport does after a broken connection).
+    const QJsonObject body{{"roomName", "书房"}, {"homeId", home}};
+    const QString paramText = QStringLiteral("homeId=%1&roomName=书房").arg(home);
+    const QByteArray ts = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    const QByteArray sign =
+        opensslHmacBase64(m_stack.appSecret.toUtf8(), signString(paramText, token, QString::fromLatin1(ts)).toUtf8());
+    const QList<QPair<QByteArray, QByteArray>> headers{
+        {"locale", "en_US"}, {"timestamp", ts}, {"token", token.toUtf8()}, {"sign", sign}};
+    const QByteArray doc =
+        QJsonDocument(QJsonObject{{"path", "home/room_add"}, {"body", body}}).toJson(QJsonDocument::Compact);
+    const Reply first = postRaw(m_stack, m_stack.apiUrl + "/home/room_add", doc, headers);
+    QCOMPARE(first.code(), 200);
+    const Reply again = postRaw(m_stack, m_stack.apiUrl + "/home/room_add", doc, headers);
+    QCOMPARE(again.http, 200);
+    QCOMPARE(again.code(), 409);
+    QVERIFY(!again.json.value("msg").toString().isEmpty());
+    // The copy carries the first call's answer and changed nothing.
+    QCOMPARE(again.body().toObject().value("answer").toObject(), first.json);
+    const QJsonArray rooms = call(m_stack, "device/device_list_v2", {}, token).body().toObject().value("roomList").toArray();
+    QCOMPARE(rooms.size(), 1);
+
+    // The same request made afresh has a new timestamp and so a new signature: a call of its own.
+    QCOMPARE(call(m_stack, "home/room_add", body, token, paramText).code(), 400); // the name is taken
+}
+
 void TestStackCloud::avatarUpload()
 {
     const QString phone = freshPhone();
@@ -415,8 +454,13 @@ void TestStackCloud::provisionedDeviceRegistersAndBinds()
     }
     QVERIFY(answered);
 
-    // Stop the access point; unbind: the cloud resets the device, which waits for provisioning again.
+    // Stop the access point; reset and unbind as the application does: the reset first, on the
+    // owner's session and acknowledged by the broker (the unbinding takes the device out of the
+    // owner's access rules), then the unbinding. The cloud sends no reset of its own; the device
+    // waits for provisioning again.
     QCOMPARE(apCall("/StopConfig", {}).code(), 200);
+    QVERIFY(b.publish(QStringLiteral("su/outlet1/%1/client").arg(deviceToken),
+                      {{"c", "RT"}, {"tk", commandToken(deviceToken, "outlet1", "RT")}}));
     QCOMPARE(call(m_stack, "device/device_unbind", {{"clientId", clientId}}, m_demoToken, "clientId=" + clientId).code(), 200);
     bool reopened = false;
     for (int i = 0; i < 40 && !reopened; ++i) {

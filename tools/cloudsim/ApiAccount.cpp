@@ -1,4 +1,6 @@
 // Account calls: SMS codes, sign-up, sign-in, recovery, profile.
+#include "ApiAccount.h"
+
 #include "CloudService.h"
 
 #include "Crypto.h"
@@ -12,11 +14,6 @@ namespace cloudsim {
 
 namespace {
 
-qint64 nowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
 constexpr qint64 kSmsResendMs = 60 * 1000;
 constexpr qint64 kSmsLifetimeMs = 10 * 60 * 1000;
 constexpr int kSmsAttempts = 5;
@@ -28,7 +25,68 @@ constexpr qsizetype kAvatarMaxBytes = 2 * 1024 * 1024;
 
 } // namespace
 
-bool CloudService::loginLocked(const QString &phone) const
+QList<Endpoint> ApiAccount::endpoints()
+{
+    return {
+        api("user/signin", false, false, &ApiAccount::userSignin),
+        api("user/signup", false, false, &ApiAccount::userSignup),
+        api("user/recover", false, false, &ApiAccount::userRecover),
+        api("sms/signup", false, false, &ApiAccount::smsSignup),
+        api("sms/recover", false, false, &ApiAccount::smsRecover),
+        api("user/user_profile", true, false, &ApiAccount::userProfile),
+        api("user/user_update", true, true, &ApiAccount::userUpdate),
+    };
+}
+
+QString ApiAccount::newSession(qint64 uid)
+{
+    const QString token = crypto::randomHex(24);
+    m_db.exec(QStringLiteral("INSERT INTO sessions (token_hash, uid, created) VALUES (?, ?, ?)"),
+              {crypto::sha256Hex(token.toUtf8()), uid, nowMs()});
+    // Keep the 20 newest sessions of a user.
+    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE uid = ? AND token_hash NOT IN "
+                             "(SELECT token_hash FROM sessions WHERE uid = ? ORDER BY created DESC LIMIT 20)"),
+              {uid, uid});
+    return token;
+}
+
+QJsonObject ApiAccount::userRecord(qint64 uid, const QString &token)
+{
+    const auto u =
+        m_db.row(QStringLiteral("SELECT id, phone, nickname, email, avatar, tel_code FROM users WHERE id = ?"), {uid});
+    if (!u)
+        return {};
+    const QString brokerUser = userBrokerName(uid);
+    return QJsonObject{
+        {"uid", uid},
+        {"nickname", u->value("nickname").toString()},
+        {"email", u->value("email").toString()},
+        {"telphone", u->value("phone").toString()},
+        {"telCode", u->value("tel_code").toString()},
+        {"token", token},
+        {"avatar", u->value("avatar").toString()},
+        {"auth", QJsonObject{{"user", brokerUser}, {"pass", brokerPassword(brokerUser)}}},
+    };
+}
+
+Answer ApiAccount::lastSms(const QString &phone, const QString &purpose)
+{
+    Call c;
+    c.lang = Lang::En;
+    const auto r =
+        m_db.row(QStringLiteral("SELECT code, expires FROM sms WHERE phone = ? AND purpose = ?"), {phone, purpose});
+    if (m_db.failed())
+        return dbError(c);
+    if (!r)
+        return refuse(c, "noData", 404);
+    return ok(c,
+              QJsonObject{{"phone", phone},
+                          {"type", purpose},
+                          {"code", r->value("code").toString()},
+                          {"expires", r->value("expires").toLongLong()}});
+}
+
+bool ApiAccount::loginLocked(const QString &phone) const
 {
     const QList<qint64> times = m_loginFailures.value(phone);
     const qint64 since = nowMs() - kLoginWindowMs;
@@ -38,7 +96,7 @@ bool CloudService::loginLocked(const QString &phone) const
     return recent >= kLoginFailures;
 }
 
-void CloudService::noteLoginFailure(const QString &phone)
+void ApiAccount::noteLoginFailure(const QString &phone)
 {
     QList<qint64> &times = m_loginFailures[phone];
     const qint64 since = nowMs() - kLoginWindowMs;
@@ -46,17 +104,17 @@ void CloudService::noteLoginFailure(const QString &phone)
     times << nowMs();
 }
 
-Answer CloudService::smsSignup(Call &c)
+Answer ApiAccount::smsSignup(Call &c)
 {
     return sendSms(c, QStringLiteral("signup"));
 }
 
-Answer CloudService::smsRecover(Call &c)
+Answer ApiAccount::smsRecover(Call &c)
 {
     return sendSms(c, QStringLiteral("recover"));
 }
 
-Answer CloudService::sendSms(Call &c, const QString &purpose)
+Answer ApiAccount::sendSms(Call &c, const QString &purpose)
 {
     Params p(c.body);
     QString phone;
@@ -72,7 +130,8 @@ Answer CloudService::sendSms(Call &c, const QString &purpose)
         return fail(c, "phoneTaken");
     if (purpose == QLatin1String("recover") && !known)
         return fail(c, "phoneUnknown");
-    const auto last = m_db.row(QStringLiteral("SELECT sent FROM sms WHERE phone = ? AND purpose = ?"), {phone, purpose});
+    const auto last =
+        m_db.row(QStringLiteral("SELECT sent FROM sms WHERE phone = ? AND purpose = ?"), {phone, purpose});
     if (last && nowMs() - last->value("sent").toLongLong() < kSmsResendMs)
         return fail(c, "smsWait");
     const QString code = crypto::randomDigits(6);
@@ -84,7 +143,7 @@ Answer CloudService::sendSms(Call &c, const QString &purpose)
     return ok(c, QJsonObject{}, "smsSent");
 }
 
-bool CloudService::checkSms(const QString &phone, const QString &purpose, const QString &code, const char **msgId)
+bool ApiAccount::checkSms(const QString &phone, const QString &purpose, const QString &code, const char **msgId)
 {
     const auto r = m_db.row(QStringLiteral("SELECT code, expires, attempts FROM sms WHERE phone = ? AND purpose = ?"),
                             {phone, purpose});
@@ -106,7 +165,7 @@ bool CloudService::checkSms(const QString &phone, const QString &purpose, const 
     return true;
 }
 
-Answer CloudService::userSignup(Call &c)
+Answer ApiAccount::userSignup(Call &c)
 {
     Params p(c.body);
     QString phone, code, password;
@@ -143,7 +202,7 @@ Answer CloudService::userSignup(Call &c)
     return ok(c, userRecord(uid, token), "signedUp");
 }
 
-Answer CloudService::userSignin(Call &c)
+Answer ApiAccount::userSignin(Call &c)
 {
     Params p(c.body);
     QString phone, password;
@@ -165,7 +224,7 @@ Answer CloudService::userSignin(Call &c)
     return ok(c, userRecord(uid, token), "signedIn");
 }
 
-Answer CloudService::userRecover(Call &c)
+Answer ApiAccount::userRecover(Call &c)
 {
     Params p(c.body);
     QString phone, code, password;
@@ -193,12 +252,12 @@ Answer CloudService::userRecover(Call &c)
     return ok(c, QJsonObject{}, "recovered");
 }
 
-Answer CloudService::userProfile(Call &c)
+Answer ApiAccount::userProfile(Call &c)
 {
     return ok(c, userRecord(c.uid, c.token));
 }
 
-Answer CloudService::userUpdate(Call &c)
+Answer ApiAccount::userUpdate(Call &c)
 {
     Params p(c.body);
     QString key;

@@ -1,5 +1,9 @@
 #include "CloudService.h"
 
+#include "ApiAccount.h"
+#include "ApiDevice.h"
+#include "ApiHome.h"
+#include "ApiPublic.h"
 #include "Crypto.h"
 #include "Params.h"
 #include "Products.h"
@@ -42,57 +46,43 @@ bool writeAtomically(const QString &file, const QByteArray &content)
 // Signed calls must be fresh; the window is wide enough for slow clocks and long uploads.
 constexpr qint64 kTimestampWindowMs = 15 * 60 * 1000;
 
-} // namespace
-
-bool CloudConfig::load(const QString &file, CloudConfig *out, QString *error)
+Answer refusal(Lang lang, const char *msgId, int code, int http = 200)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1").arg(file);
-        return false;
-    }
-    QJsonParseError perr{};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &perr);
-    if (!doc.isObject()) {
-        *error = QStringLiteral("%1 is not a JSON object: %2").arg(file, perr.errorString());
-        return false;
-    }
-    const QJsonObject o = doc.object();
-    CloudConfig c;
-    c.listen = o.value("listen").toString(c.listen);
-    c.port = o.value("port").toInt(c.port);
-    c.certFile = o.value("certFile").toString();
-    c.keyFile = o.value("keyFile").toString();
-    c.appSecret = o.value("appSecret").toString().toUtf8();
-    c.dataDir = o.value("dataDir").toString();
-    c.factoryKeyFile = o.value("factoryKeyFile").toString();
-    c.passwordFile = o.value("passwordFile").toString();
-    c.aclFile = o.value("aclFile").toString();
-    c.mosquittoPidFile = o.value("mosquittoPidFile").toString();
-    c.mqttHost = o.value("mqttHost").toString(c.mqttHost);
-    c.mqttPort = o.value("mqttPort").toInt(c.mqttPort);
-    c.caFile = o.value("caFile").toString();
-    c.publicBase = o.value("publicBase").toString();
-    c.latestAppVersion = o.value("latestAppVersion").toString(c.latestAppVersion);
-    c.readyFile = o.value("readyFile").toString();
-    c.fleetFile = o.value("fleetFile").toString();
-    c.accountPasswords = o.value("accountPasswords").toObject();
-    if (c.dataDir.isEmpty() || c.passwordFile.isEmpty() || c.aclFile.isEmpty() || c.appSecret.isEmpty()
-        || c.factoryKeyFile.isEmpty()) {
-        *error = QStringLiteral("%1 lacks dataDir, passwordFile, aclFile, appSecret or factoryKeyFile").arg(file);
-        return false;
-    }
-    if (c.publicBase.isEmpty())
-        c.publicBase = QStringLiteral("https://127.0.0.1:%1").arg(c.port);
-    *out = c;
-    return true;
+    Answer a;
+    a.http = http;
+    a.code = code;
+    a.msg = text(lang, msgId);
+    return a;
 }
+
+} // namespace
 
 CloudService::CloudService(CloudConfig config, QObject *parent)
     : QObject(parent)
     , m_config(std::move(config))
 {
     connect(&m_broker, &CloudBroker::messageArrived, this, &CloudService::onBrokerMessage);
+    auto accounts = std::make_unique<ApiAccount>(*this);
+    auto devices = std::make_unique<ApiDevice>(*this);
+    m_accounts = accounts.get();
+    m_devices = devices.get();
+    addHandler(std::move(accounts));
+    addHandler(std::move(devices));
+    addHandler(std::make_unique<ApiHome>(*this));
+    addHandler(std::make_unique<ApiPublic>(*this));
+}
+
+CloudService::~CloudService() = default;
+
+void CloudService::addHandler(std::unique_ptr<Handler> handler)
+{
+    const QList<Endpoint> eps = handler->endpoints();
+    for (const Endpoint &e : eps) {
+        const QString key = e.base + QLatin1Char('/') + e.path;
+        Q_ASSERT_X(!m_endpoints.contains(key), "CloudService", "two areas answer the same address");
+        m_endpoints.insert(key, e);
+    }
+    m_handlers.push_back(std::move(handler));
 }
 
 QString CloudService::filesDir() const
@@ -192,8 +182,8 @@ bool CloudService::writeBrokerFiles(bool reload)
                            "WHERE s.to_uid = ? AND s.agree = 1"),
             {uid, uid});
         for (const QVariantMap &d : mine) {
-            const QString base = QStringLiteral("su/%1/%2/").arg(d.value("product_name").toString(),
-                                                                 d.value("token").toString());
+            const QString base =
+                QStringLiteral("su/%1/%2/").arg(d.value("product_name").toString(), d.value("token").toString());
             acl += "topic readwrite " + base.toUtf8() + "server\n";
             acl += "topic write " + base.toUtf8() + "client\n";
         }
@@ -277,80 +267,12 @@ void CloudService::onBrokerMessage(const QString &topic, const QByteArray &paylo
     m_db.clearError();
 }
 
-// ---- answers ---------------------------------------------------------------------------------
-
-Answer CloudService::ok(const Call &c, const QJsonValue &body, const char *msgId) const
+bool CloudService::publish(const QString &topic, const QByteArray &payload, int qos, bool retain)
 {
-    Answer a;
-    a.code = 200;
-    a.msg = text(c.lang, msgId);
-    a.body = body;
-    return a;
-}
-
-Answer CloudService::fail(const Call &c, const char *msgId, int code) const
-{
-    Answer a;
-    a.code = code;
-    a.msg = text(c.lang, msgId);
-    return a;
-}
-
-Answer CloudService::badParam(const Call &c, const QString &key) const
-{
-    Answer a;
-    a.code = 400;
-    a.msg = text(c.lang, "badParam") + QStringLiteral(": ") + key;
-    return a;
-}
-
-Answer CloudService::dbError(const Call &c)
-{
-    qWarning() << "store error in" << c.path << ":" << m_db.lastError();
-    m_db.clearError();
-    Answer a;
-    a.http = 500;
-    a.code = 500;
-    a.msg = text(c.lang, "serverError");
-    return a;
+    return m_broker.publish(topic, payload, qos, retain);
 }
 
 // ---- dispatch --------------------------------------------------------------------------------
-
-const CloudService::Endpoint *CloudService::findEndpoint(const QString &base, const QString &path)
-{
-    // Token and signature flags as the client sends them.
-    static const Endpoint api[] = {
-        {"user/signin", false, false, &CloudService::userSignin},
-        {"user/signup", false, false, &CloudService::userSignup},
-        {"user/recover", false, false, &CloudService::userRecover},
-        {"sms/signup", false, false, &CloudService::smsSignup},
-        {"sms/recover", false, false, &CloudService::smsRecover},
-        {"user/user_profile", true, false, &CloudService::userProfile},
-        {"user/user_update", true, true, &CloudService::userUpdate},
-        {"device/device_list_v2", true, false, &CloudService::deviceList},
-        {"device/device_update", true, true, &CloudService::deviceUpdate},
-        {"device/device_share_update", true, true, &CloudService::deviceShareUpdate},
-        {"device/device_unbind", true, true, &CloudService::deviceUnbind},
-        {"device/share_add", true, true, &CloudService::shareAdd},
-        {"device/device_room_bind", true, true, &CloudService::deviceRoomBind},
-        {"home/room_add", true, true, &CloudService::roomAdd},
-        {"home/room_update", true, true, &CloudService::roomUpdate},
-        {"home/room_delete", true, true, &CloudService::roomDelete},
-        {"home/room_sort", true, true, &CloudService::roomSort},
-        {"device/device_connect", false, false, &CloudService::deviceConnect},
-        {"device/device_bind", true, true, &CloudService::deviceBind},
-        {"product/product_tree_list", true, false, &CloudService::productTreeList},
-        {"public/app_update", false, false, &CloudService::appUpdate},
-    };
-    if (base == QLatin1String("api")) {
-        for (const Endpoint &e : api) {
-            if (path == QLatin1String(e.path))
-                return &e;
-        }
-    }
-    return nullptr;
-}
 
 Answer CloudService::handleCall(const QString &base, const QString &path, const QByteArray &bodyBytes,
                                 const QHash<QByteArray, QByteArray> &headers)
@@ -360,53 +282,70 @@ Answer CloudService::handleCall(const QString &base, const QString &path, const 
     c.path = path;
 
     const DocumentParse parsed = parseRequestDocument(bodyBytes);
-    if (parsed.error == DocumentError::TooLarge) {
-        Answer a = fail(c, "tooLarge", 413);
-        a.http = 413;
-        return a;
-    }
-    if (!parsed.ok()) {
-        Answer a = fail(c, "badDocument", 400);
-        a.http = 400;
-        return a;
-    }
+    if (parsed.error == DocumentError::TooLarge)
+        return refusal(c.lang, "tooLarge", 413, 413);
+    if (!parsed.ok())
+        return refusal(c.lang, "badDocument", 400, 400);
     // The path travels twice: in the address and in the document; they must agree.
-    if (parsed.document.path != path) {
-        Answer a = fail(c, "badDocument", 400);
-        a.http = 400;
-        return a;
-    }
-    const Endpoint *ep = findEndpoint(base, path);
-    if (!ep) {
-        Answer a = fail(c, "notFound", 404);
-        a.http = 404;
-        return a;
-    }
+    if (parsed.document.path != path)
+        return refusal(c.lang, "badDocument", 400, 400);
+    const auto ep = m_endpoints.constFind(base + QLatin1Char('/') + path);
+    if (ep == m_endpoints.cend())
+        return refusal(c.lang, "notFound", 404, 404);
     c.body = parsed.document.body;
 
     if (ep->token) {
         c.token = QString::fromUtf8(headers.value("token"));
         c.uid = c.token.isEmpty() ? 0 : uidForToken(c.token);
-        if (c.uid <= 0) {
-            Answer a = fail(c, "tokenInvalid", 401);
-            a.http = 401;
-            return a;
-        }
+        if (c.uid <= 0)
+            return refusal(c.lang, "tokenInvalid", 401, 401);
     }
     if (ep->sign) {
         const QByteArray ts = headers.value("timestamp");
         bool okTs = false;
         const qint64 t = ts.toLongLong(&okTs);
         if (!okTs || qAbs(nowMs() - t) > kTimestampWindowMs)
-            return fail(c, "timestampBad", 403);
+            return refusal(c.lang, "timestampBad", 403);
         const QByteArray expected = computeSign(m_config.appSecret, c.body, c.token, QString::fromLatin1(ts));
         if (!signMatches(headers.value("sign"), expected))
-            return fail(c, "signInvalid", 403);
+            return refusal(c.lang, "signInvalid", 403);
+        // A signature is good for one call: an exact copy within the window (a replay, or a client's
+        // transport sending the same request again after a broken connection) changes nothing twice.
+        forgetExpiredCalls();
+        const QByteArray seenKey = base.toUtf8() + '/' + path.toUtf8() + '\n' + headers.value("sign");
+        const auto seen = m_seenCalls.constFind(seenKey);
+        if (seen != m_seenCalls.cend()) {
+            Answer a = refusal(c.lang, "replayed", kReplayCode);
+            a.body = QJsonObject{
+                {"answer",
+                 QJsonObject{{"code", seen->answer.code}, {"msg", seen->answer.msg}, {"body", seen->answer.body}}}};
+            return a;
+        }
+        Answer a = run(*ep, c);
+        m_seenCalls.insert(seenKey, SeenCall{t + kTimestampWindowMs, a});
+        return a;
     }
-    Answer a = (this->*(ep->handler))(c);
-    if (m_db.failed())
-        return dbError(c);
+    return run(*ep, c);
+}
+
+Answer CloudService::run(const Endpoint &ep, Call &c)
+{
+    Answer a = ep.run(c);
+    if (m_db.failed()) {
+        qWarning() << "store error in" << c.path << ":" << m_db.lastError();
+        m_db.clearError();
+        return refusal(c.lang, "serverError", 500, 500);
+    }
     return a;
+}
+
+void CloudService::forgetExpiredCalls()
+{
+    const qint64 now = nowMs();
+    if (now - m_lastForget < 10 * 1000)
+        return;
+    m_lastForget = now;
+    m_seenCalls.removeIf([now](QHash<QByteArray, SeenCall>::iterator it) { return it.value().expires < now; });
 }
 
 qint64 CloudService::uidForToken(const QString &token)
@@ -417,126 +356,14 @@ qint64 CloudService::uidForToken(const QString &token)
     return v.isValid() ? v.toLongLong() : 0;
 }
 
-QString CloudService::newSession(qint64 uid)
-{
-    const QString token = crypto::randomHex(24);
-    m_db.exec(QStringLiteral("INSERT INTO sessions (token_hash, uid, created) VALUES (?, ?, ?)"),
-              {crypto::sha256Hex(token.toUtf8()), uid, nowMs()});
-    // Keep the 20 newest sessions of a user.
-    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE uid = ? AND token_hash NOT IN "
-                             "(SELECT token_hash FROM sessions WHERE uid = ? ORDER BY created DESC LIMIT 20)"),
-              {uid, uid});
-    return token;
-}
-
-QJsonObject CloudService::userRecord(qint64 uid, const QString &token)
-{
-    const auto u = m_db.row(
-        QStringLiteral("SELECT id, phone, nickname, email, avatar, tel_code FROM users WHERE id = ?"), {uid});
-    if (!u)
-        return {};
-    const QString brokerUser = userBrokerName(uid);
-    return QJsonObject{
-        {"uid", uid},
-        {"nickname", u->value("nickname").toString()},
-        {"email", u->value("email").toString()},
-        {"telphone", u->value("phone").toString()},
-        {"telCode", u->value("tel_code").toString()},
-        {"token", token},
-        {"avatar", u->value("avatar").toString()},
-        {"auth", QJsonObject{{"user", brokerUser}, {"pass", brokerPassword(brokerUser)}}},
-    };
-}
-
-// ---- device side -----------------------------------------------------------------------------
-
 Answer CloudService::handleDeviceRegister(const QByteArray &bodyBytes)
 {
-    Call c;
-    c.lang = Lang::En;
-    c.path = QStringLiteral("device/register");
-    if (bodyBytes.size() > 64 * 1024) {
-        Answer a = fail(c, "tooLarge", 413);
-        a.http = 413;
-        return a;
-    }
-    QJsonParseError perr{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bodyBytes, &perr);
-    if (!doc.isObject()) {
-        Answer a = fail(c, "badDocument", 400);
-        a.http = 400;
-        return a;
-    }
-    const QJsonObject body = doc.object();
-    Params p(body);
-    QString pn, chip, role, key, fw;
-    qint64 claimUid = 0;
-    if (!p.text("productName", &pn) || !p.text("chipId", &chip) || !p.text("role", &role) || !p.text("key", &key)
-        || !p.text("fw", &fw, false) || !p.integer("uid", &claimUid, false))
-        return badParam(c, p.badKey);
-    if (!findProduct(pn) || !isPlainWord(chip, 4, 32))
-        return badParam(c, QStringLiteral("chipId"));
-    if (role != QLatin1String("device") && role != QLatin1String("pcclient"))
-        return badParam(c, QStringLiteral("role"));
-    // Every device carries a key made from the family's factory secret and its own identity.
-    const QByteArray expected =
-        crypto::hmacSha256(m_factoryKey, (role + QLatin1Char(':') + pn + QLatin1Char('_') + chip).toUtf8()).toHex();
-    if (!crypto::equalConstantTime(key.toLatin1(), expected)) {
-        Answer a = fail(c, "deviceKeyBad", 403);
-        a.http = 403;
-        return a;
-    }
-
-    auto row = m_db.row(QStringLiteral("SELECT id, token, owner_uid FROM devices WHERE product_name = ? AND chip_id = ?"),
-                        {pn, chip});
-    bool changed = false;
-    if (role == QLatin1String("pcclient")) {
-        if (!row || productType(pn) != QLatin1String("BOOT_SWITCH"))
-            return fail(c, "deviceNotReg", 400);
-    } else if (!row) {
-        m_db.exec(QStringLiteral("INSERT INTO devices (product_name, chip_id, token, fw_version, registered) "
-                                 "VALUES (?, ?, ?, ?, ?)"),
-                  {pn, chip, crypto::randomHex(8), fw.isEmpty() ? QStringLiteral("1.0.0") : fw, nowMs()});
-        changed = true;
-        row = m_db.row(QStringLiteral("SELECT id, token, owner_uid FROM devices WHERE product_name = ? AND chip_id = ?"),
-                       {pn, chip});
-    } else if (!fw.isEmpty()) {
-        m_db.exec(QStringLiteral("UPDATE devices SET fw_version = ? WHERE id = ?"), {fw, row->value("id")});
-    }
-    if (role == QLatin1String("device") && claimUid > 0 && row && row->value("owner_uid").isNull()) {
-        // The user who handed the device its network may bind it.
-        m_db.exec(QStringLiteral("UPDATE devices SET registered = ?, claim_uid = ? WHERE id = ?"),
-                  {nowMs(), claimUid, row->value("id")});
-    }
-    if (m_db.failed() || !row)
-        return dbError(c);
-    if (changed)
-        writeBrokerFiles(true);
-    const QString user = (role == QLatin1String("pcclient") ? QStringLiteral("p_%1_%2") : QStringLiteral("d_%1_%2"))
-                             .arg(pn, chip);
-    return ok(c, QJsonObject{{"token", row->value("token").toString()},
-                             {"user", user},
-                             {"pass", brokerPassword(user)},
-                             {"mqttHost", m_config.mqttHost},
-                             {"mqttPort", m_config.mqttPort}},
-              "registered");
+    return m_devices->registerDevice(bodyBytes);
 }
 
 Answer CloudService::handleDevSms(const QString &phone, const QString &purpose)
 {
-    Call c;
-    c.lang = Lang::En;
-    const auto r = m_db.row(QStringLiteral("SELECT code, expires FROM sms WHERE phone = ? AND purpose = ?"),
-                            {phone, purpose});
-    if (m_db.failed())
-        return dbError(c);
-    if (!r) {
-        Answer a = fail(c, "noData", 404);
-        a.http = 404;
-        return a;
-    }
-    return ok(c, QJsonObject{{"phone", phone}, {"type", purpose}, {"code", r->value("code").toString()},
-                             {"expires", r->value("expires").toLongLong()}});
+    return m_accounts->lastSms(phone, purpose);
 }
 
 // ---- seed ------------------------------------------------------------------------------------
@@ -599,8 +426,8 @@ bool CloudService::seed(QString *error)
                                  "room_id, fw_version, registered, bound) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {pn, chip, crypto::randomHex(8), uids.value(owner), d.value("deviceName").toString(),
                    d.value("myIcon").toString(QStringLiteral("logo")),
-                   rooms.value(owner).value(d.value("room").toString(), 0), d.value("fw").toString(QStringLiteral("1.0.0")),
-                   now, now},
+                   rooms.value(owner).value(d.value("room").toString(), 0),
+                   d.value("fw").toString(QStringLiteral("1.0.0")), now, now},
                   &id);
         for (const QJsonValue &sv : d.value("shareTo").toArray()) {
             const QString to = sv.toString();

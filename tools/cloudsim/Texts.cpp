@@ -33,6 +33,7 @@ const Entry kTexts[] = {
     {"tokenInvalid",      "登录已失效，请重新登录",             "Your session has expired, please sign in again"},
     {"signInvalid",       "请求签名无效",                     "The request signature is invalid"},
     {"timestampBad",      "请求时间无效，请校准系统时间",        "The request time is invalid, please check the system clock"},
+    {"replayed",          "重复的请求，已按第一次处理",          "This request was already received; the first one counts"},
     {"badDocument",       "请求格式错误",                     "Malformed request"},
     {"badParam",          "参数错误",                        "Invalid parameter"},
     {"tooLarge",          "请求内容过大",                     "Request too large"},
