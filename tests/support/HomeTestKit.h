@@ -78,9 +78,7 @@ public:
                              heard.append({topic, QJsonDocument::fromJson(payload).object(), qos, retained});
                          });
         m_watcher->open();
-        for (int i = 0; i < 200 && !m_watcher->isConnected(); ++i)
-            QTest::qWait(50);
-        if (!m_watcher->isConnected())
+        if (!QTest::qWaitFor([this] { return m_watcher->isConnected(); }, 10000))
             return QStringLiteral("the watcher did not connect");
         QSignalSpy subscribed(m_watcher.get(), &MqttClient::subscribed);
         if (!m_watcher->subscribe({QStringLiteral("su/+/+/client")}, 1) || !subscribed.wait(5000))
@@ -95,16 +93,13 @@ public:
         state->setHost(QStringLiteral("127.0.0.1"));
         state->setPort(m_broker.port());
         state->connectOfficeServer(QStringLiteral("broker-u"), QStringLiteral("broker-p"));
-        for (int i = 0; i < 200 && state->mqttConnectState() != 1; ++i)
-            QTest::qWait(50);
-        return state->mqttConnectState() == 1;
+        return QTest::qWaitFor([state] { return state->mqttConnectState() == 1; }, 10000);
     }
 
     // Waits until n commands were heard (and a little longer, so that extra ones show).
     bool waitFor(int n)
     {
-        for (int i = 0; i < 200 && heard.size() < n; ++i)
-            QTest::qWait(50);
+        QTest::qWaitFor([this, n] { return heard.size() >= n; }, 10000);
         QTest::qWait(150);
         return heard.size() == n;
     }
@@ -126,12 +121,10 @@ public:
                              found = Heard{t, QJsonDocument::fromJson(payload).object(), qos, retained};
                          });
         late.open();
-        for (int i = 0; i < 200 && !late.isConnected(); ++i)
-            QTest::qWait(50);
-        if (!late.subscribe({topic}, 1))
+        if (!QTest::qWaitFor([&late] { return late.isConnected(); }, 10000) || !late.subscribe({topic}, 1))
             return std::nullopt;
-        for (int i = 0; i < 40 && !found; ++i)
-            QTest::qWait(50);
+        // A retained message comes right after the subscription; none within the limit means none is kept.
+        QTest::qWaitFor([&found] { return found.has_value(); }, 2000);
         late.close();
         return found;
     }

@@ -58,8 +58,7 @@ class TestHomeStack : public QObject
     {
         int code = -1;
         m_home->getDataList(force, [&code](int c) { code = c; });
-        for (int i = 0; i < 300 && code == -1; ++i)
-            QTest::qWait(50);
+        QTest::qWaitFor([&code] { return code != -1; }, 15000);
         return code;
     }
 
@@ -107,13 +106,12 @@ class TestHomeStack : public QObject
     // Waits until the device's latest message has the code (and the predicate holds).
     bool heardFrom(const DeviceModel &d, const QString &code, const std::function<bool(const QJsonObject &)> &ok = {})
     {
-        for (int i = 0; i < 200; ++i) {
-            const SubDataModel *s = m_home->mqtt()->liveState(d.uuid);
-            if (s && s->latestMsg().value("t").toString() == code && (!ok || ok(s->latestMsg())))
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [&] {
+                const SubDataModel *s = m_home->mqtt()->liveState(d.uuid);
+                return s && s->latestMsg().value("t").toString() == code && (!ok || ok(s->latestMsg()));
+            },
+            10000);
     }
 
     Reply apCall(const QString &path, const QJsonObject &body)
@@ -305,19 +303,16 @@ private Q_SLOTS:
     {
         QVERIFY(signInAs(m_stack.demo));
         QTRY_COMPARE_WITH_TIMEOUT(m_home->mqtt()->mqttConnectState(), 1, 15000);
-        QStringList offline;
-        for (int i = 0; i < 300; ++i) {
-            offline.clear();
+        const auto offline = [this] {
+            QStringList names;
             for (const DeviceModel &d : m_home->devices()) {
                 const SubDataModel *s = m_home->mqtt()->liveState(d.uuid);
                 if (!s || s->onStatus() != 1)
-                    offline << d.deviceName;
+                    names << d.deviceName;
             }
-            if (offline.isEmpty())
-                break;
-            QTest::qWait(50);
-        }
-        QVERIFY2(offline.isEmpty(), qPrintable(offline.join(',')));
+            return names;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(offline().isEmpty(), qPrintable(offline().join(',')), 15000);
     }
 
     // Pulling down reloads from the cloud and closes the indicator as successful.

@@ -50,8 +50,7 @@ class TestNetInfo : public QObject
     {
         int code = -1;
         c->getDataList(force, [&code](int value) { code = value; });
-        for (int i = 0; i < 200 && code == -1; ++i)
-            QTest::qWait(50);
+        QTest::qWaitFor([&code] { return code != -1; }, 10000);
         return code;
     }
 

@@ -71,8 +71,7 @@ class TestHomeController : public QObject
     {
         int code = -1;
         m_home->getDataList(force, [&code](int c) { code = c; });
-        for (int i = 0; i < 300 && code == -1; ++i)
-            QTest::qWait(50);
+        QTest::qWaitFor([&code] { return code != -1; }, 15000);
         return code;
     }
 

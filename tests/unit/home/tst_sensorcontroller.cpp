@@ -68,8 +68,7 @@ class TestSensorController : public QObject
     // Waits until the scripted cloud heard a call to the path.
     bool called(const QString &path, int n = 1)
     {
-        for (int i = 0; i < 200 && m_cloud.requestsTo(path).size() < n; ++i)
-            QTest::qWait(50);
+        QTest::qWaitFor([&] { return m_cloud.requestsTo(path).size() >= n; }, 10000);
         return m_cloud.requestsTo(path).size() == n;
     }
 

@@ -56,15 +56,12 @@ private:
         const int n = ++m_sentinel;
         if (!m_device->publish("su/outlet1/sentinel/server", QStringLiteral(R"({"t":"X","n":%1})").arg(n).toUtf8(), 1))
             return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000) {
-            const SubDataModel *s = m_state->liveState("outlet1_sentinel");
-            if (s && s->latestMsg().value("n").toInt() == n)
-                return true;
-            QTest::qWait(10);
-        }
-        return false;
+        return QTest::qWaitFor(
+            [this, n] {
+                const SubDataModel *s = m_state->liveState("outlet1_sentinel");
+                return s && s->latestMsg().value("n").toInt() == n;
+            },
+            10000);
     }
 
     int heardOn(const QString &topic, const QString &code) const
