@@ -33,3 +33,8 @@ const RouteEntry *RouteTable::find(const QString &fullName) const
     const auto it = m_entries.constFind(fullName);
     return it == m_entries.constEnd() ? nullptr : &it.value();
 }
+
+QUrl modulePage(const QString &path)
+{
+    return QUrl(QStringLiteral("qrc:/Vandu/") + path);
+}

@@ -10,6 +10,9 @@
 
 class CommonController;
 
+// A page of the QML module by its path under the module ("devices/outlet/OutletView.qml").
+QUrl modulePage(const QString &path);
+
 // A route entry of the tree: its name relative to the parent, the screen it builds, an optional
 // binding (registers controllers lazily), an optional controller that the screen creates, fixed
 // properties handed to the screen, and its children.

@@ -50,8 +50,3 @@ QList<RouteNode> DeviceKinds::routes()
     }
     return out;
 }
-
-QUrl modulePage(const QString &path)
-{
-    return QUrl(QStringLiteral("qrc:/Vandu/") + path);
-}

@@ -17,6 +17,9 @@ struct DeviceKind
 {
     QString productType;
     QString route;
+    // The home card's block: a QML file whose root declares `required property deviceModel device`
+    // and `required property SubDataModel liveState` (and `required property HomeController
+    // controller` when blockTakesController); the card frame loads it once.
     QUrl homeBlock;
     // The block also receives the home controller as its "controller" property.
     bool blockTakesController = false;
@@ -35,6 +38,3 @@ public:
     // Every kind's routes, in the order the kinds were installed.
     static QList<RouteNode> routes();
 };
-
-// A page of the QML module by its path under the module ("devices/outlet/OutletView.qml").
-QUrl modulePage(const QString &path);
