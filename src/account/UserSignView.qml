@@ -13,7 +13,7 @@ VPage {
     // The form shown first: "signin", "signup" or "recover" (from the route).
     property string mode: "signin"
     // The registered sign-in controller; the route hands it over.
-    readonly property UserSignController sign: controller ? controller : Registry.find("UserSignController")
+    readonly property UserSignController sign: controller as UserSignController
     readonly property string shownMode: sign ? sign.mode : mode
 
     function currentBlock() {

@@ -21,7 +21,7 @@ Item {
     // The open unbind confirmation, if any.
     property MyShowConfirm unbindConfirm: null
 
-    readonly property UserController user: Registry.find("UserController")
+    readonly property UserController user: Session
     readonly property var device: controller ? controller.device : null
     readonly property bool customShown: controller ? controller.sectionShown(custom) : true
     readonly property bool hardwareShown: controller ? controller.sectionShown(hardware) : true

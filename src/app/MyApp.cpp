@@ -13,6 +13,8 @@
 #include "app/StartController.h"
 #include "core/ThemeController.h"
 #include "app/TrayMenu.h"
+#include "app/NetworkBannerState.h"
+#include "app/WindowController.h"
 #include "account/UserController.h"
 
 #include <QCoreApplication>
@@ -88,38 +90,33 @@ bool MyApp::start(QQmlApplicationEngine &engine, bool desktop)
                          Qt::SingleShotConnection);
     }
 
+    auto *home = ControllerRegistry::instance().find<HomeController>();
+    if (home)
+        home->attachWindow(m_window);
+    NetworkBannerState *banner = NetworkBannerState::instance();
+    banner->attach(home);
+    // The platform's network backend loads after the first frame: the banner has nothing to show
+    // before it anyway.
+    QObject::connect(m_window, &QQuickWindow::frameSwapped, banner, [banner] { banner->watchPlatformNetwork(); },
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+
     if (desktop) {
-        // Centre on the screen, then show and focus.
-        if (QScreen *screen = m_window->screen()) {
-            const QRect area = screen->availableGeometry();
-            m_window->setPosition(area.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
-        }
+        m_windowController = new WindowController(this);
+        m_windowController->attachWindow(m_window);
+        // Centred and wholly on the screen's available area, then shown and focused.
+        m_windowController->placeOnScreen();
         m_window->show();
         m_window->requestActivate();
         m_tray = new TrayMenu(this);
-        // The home controller handles the tray and the window events.
-        if (auto *home = ControllerRegistry::instance().find<HomeController>()) {
-            home->attachWindow(m_window);
-            home->setTrayMenuPopup([tray = QPointer<TrayMenu>(m_tray)] {
-                if (tray)
-                    tray->popUpMenu();
-            });
-            home->setExitHandler([] { QCoreApplication::quit(); });
-        }
-        connect(m_tray, &TrayMenu::menuItemClicked, this, &MyApp::handleTray);
-        connect(m_tray, &TrayMenu::iconActivated, this, [] {
-            if (auto *home = ControllerRegistry::instance().find<HomeController>())
-                home->onTrayIconMouseDown();
+        m_windowController->attachTray(m_tray);
+        m_windowController->setTrayMenuPopup([tray = QPointer<TrayMenu>(m_tray)] {
+            if (tray)
+                tray->popUpMenu();
         });
+        m_windowController->setExitHandler([] { QCoreApplication::quit(); });
         m_tray->install();
     } else {
         m_window->showFullScreen();
     }
     return true;
-}
-
-void MyApp::handleTray(const QString &key)
-{
-    if (auto *home = ControllerRegistry::instance().find<HomeController>())
-        home->onTrayMenuItemClick(key);
 }

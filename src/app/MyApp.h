@@ -7,6 +7,7 @@
 class QQmlApplicationEngine;
 class QQuickWindow;
 class TrayMenu;
+class WindowController;
 
 // The composition root: registers the long-lived controllers in their order, installs the
 // translator, the routes and the toast layer, loads the application frame and the tray.
@@ -26,11 +27,11 @@ public:
     // Loads the frame; answers false when the QML root could not be built.
     bool start(QQmlApplicationEngine &engine, bool desktop);
     QQuickWindow *window() const { return m_window; }
-
-    // Hands a tray menu choice to the home controller.
-    void handleTray(const QString &key);
+    // The tray and the window's events (desktop systems; null elsewhere).
+    WindowController *windowController() const { return m_windowController; }
 
 private:
     QPointer<QQuickWindow> m_window;
     TrayMenu *m_tray = nullptr;
+    WindowController *m_windowController = nullptr;
 };

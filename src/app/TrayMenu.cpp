@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 TrayMenu::TrayMenu(QObject *parent)
     : QObject(parent)
@@ -37,13 +38,49 @@ QList<QPair<QString, QString>> TrayMenu::items()
     };
 }
 
+namespace {
+std::function<bool()> &availableHook()
+{
+    static std::function<bool()> hook;
+    return hook;
+}
+} // namespace
+
+void TrayMenu::setTrayAvailable(std::function<bool()> available)
+{
+    availableHook() = std::move(available);
+}
+
+bool TrayMenu::trayAvailable()
+{
+    return availableHook() ? availableHook()() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 bool TrayMenu::install()
 {
-    if (!PlatformUtils::isDesktop() || !QSystemTrayIcon::isSystemTrayAvailable())
+    if (!PlatformUtils::isDesktop() || iconPath().isEmpty())
+        return false;
+    if (showIcon())
+        return true;
+    if (!m_watch) {
+        m_watch = new QTimer(this);
+        m_watch->setInterval(watchIntervalMs);
+        connect(m_watch, &QTimer::timeout, this, [this] {
+            if (showIcon())
+                m_watch->stop();
+        });
+    }
+    m_watch->start();
+    return false;
+}
+
+bool TrayMenu::showIcon()
+{
+    if (m_icon)
+        return true;
+    if (!trayAvailable())
         return false;
     const QString path = iconPath();
-    if (path.isEmpty())
-        return false;
     m_menu = new QMenu;
     for (const auto &[key, label] : items()) {
         if (key.isEmpty()) {
@@ -61,6 +98,7 @@ bool TrayMenu::install()
             Q_EMIT iconActivated();
     });
     m_icon->show();
+    Q_EMIT shownChanged();
     return true;
 }
 
@@ -72,5 +110,6 @@ void TrayMenu::popUpMenu()
 
 bool TrayMenu::isShown() const
 {
-    return m_icon && m_icon->isVisible();
+    // The icon is only seen while a tray host is there to draw it.
+    return m_icon && m_icon->isVisible() && trayAvailable();
 }

@@ -13,15 +13,12 @@
 #include "cloud/RequestBodyModel.h"
 #include "messaging/SubDataModel.h"
 #include "account/UserController.h"
-#include "controls/Utils.h"
 
 #include <algorithm>
 #include <QEvent>
 #include <QJsonArray>
-#include <QNetworkInformation>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QWindow>
 
 namespace {
 
@@ -29,12 +26,6 @@ std::function<void()> &versionCheckHook()
 {
     static std::function<void()> hook;
     return hook;
-}
-
-bool &watchPlatformNetwork()
-{
-    static bool watch = true;
-    return watch;
 }
 
 QHash<QString, QUrl> &registeredBlocks()
@@ -67,12 +58,13 @@ HomeController::HomeController(QObject *parent)
     , m_mqtt(new MQTTState(this))
     , m_emptyLiveState(new SubDataModel(QString(), this))
 {
+    m_deviceListModel = new DeviceListModel(this);
+    m_roomListModel = new RoomListModel(this);
     m_rooms = {RoomModel{0, LocaleState::tr(QStringLiteral("全部"))}};
-    m_roomListVar = toVariantList(m_rooms);
+    m_roomListModel->setRooms(m_rooms);
     m_roomTabs = {QVariantMap{{QStringLiteral("text"), LocaleState::tr(QStringLiteral("全部"))},
                               {QStringLiteral("key"), roomTabKey(0)}}};
     m_refreshController = new EasyRefreshController(this);
-    connect(m_mqtt, &MQTTClass::mqttConnectStateChanged, this, &HomeController::applyNetworkState);
     connect(mqtt(), &MQTTClass::liveStatesChanged, this, &HomeController::liveStatesAdded);
 }
 
@@ -103,29 +95,7 @@ void HomeController::onReady()
     CommonController::onReady();
     listenOfficeServer();
     versionCheck();
-    if (PlatformUtils::isDesktop() && m_window)
-        m_window->show();
-    // Loading the platform's network backend takes a while (it may ask the system bus); the
-    // banner has nothing to show before the first frame anyway.
-    afterNextFrame([this] { watchPlatformNetworkNow(); });
-}
-
-void HomeController::watchPlatformNetworkNow()
-{
-    if (m_watchingNetwork || !watchPlatformNetwork())
-        return;
-    m_watchingNetwork = true;
-    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        return;
-    QNetworkInformation *info = QNetworkInformation::instance();
-    if (!info)
-        return;
-    connect(info, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability r) {
-        if (r != QNetworkInformation::Reachability::Unknown)
-            onReachabilityChanged(r != QNetworkInformation::Reachability::Disconnected);
-    });
-    if (info->reachability() == QNetworkInformation::Reachability::Disconnected)
-        onReachabilityChanged(false);
+    // The window is shown by the application frame, which also handles its events and the tray.
 }
 
 void HomeController::onClose()
@@ -162,6 +132,11 @@ void HomeController::afterNextFrame(std::function<void()> work)
     connect(quickWindow, &QQuickWindow::frameSwapped, this, std::move(work),
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     quickWindow->update();
+}
+
+void HomeController::attachWindow(QQuickWindow *window)
+{
+    m_window = window;
 }
 
 void HomeController::listenOfficeServer()
@@ -359,8 +334,7 @@ bool HomeController::formatHomeListData(const QJsonObject &body)
     const HomeMsgModel counters = data.counters;
 
     m_rooms = std::move(rooms);
-    m_roomListVar = toVariantList(m_rooms);
-    Q_EMIT roomListChanged();
+    m_roomListModel->setRooms(m_rooms);
 
     // The tabs come before the devices, so that room pages are made before they fill. The room
     // that was selected stays selected when it is still there.
@@ -395,8 +369,7 @@ bool HomeController::formatHomeListData(const QJsonObject &body)
         oldRefresh->deleteLater();
 
     m_devices = std::move(devices);
-    m_deviceListVar = toVariantList(m_devices);
-    ++m_listRevision;
+    m_deviceListModel->setDevices(m_devices);
     Q_EMIT deviceListChanged();
 
     if (data.hasHomes) {
@@ -447,13 +420,6 @@ QList<DeviceModel> HomeController::devicesOfRoomTab(const QString &key) const
     return out;
 }
 
-QVariantList HomeController::devicesOfTab(const QString &key) const
-{
-    if (key == roomTabKey(0))
-        return m_deviceListVar;
-    return toVariantList(devicesOfRoomTab(key));
-}
-
 int HomeController::deviceCountOfTab(const QString &key) const
 {
     if (key == roomTabKey(0))
@@ -470,8 +436,7 @@ void HomeController::updateDevice(const DeviceModel &device)
             if (m_devices.at(i) == device)
                 return;
             m_devices[i] = device;
-            m_deviceListVar[i] = QVariant::fromValue(device);
-            ++m_listRevision;
+            m_deviceListModel->setDevice(int(i), device);
             Q_EMIT deviceListChanged();
             return;
         }
@@ -512,7 +477,7 @@ void HomeController::computerAction(const DeviceModel &device, int code)
                               QJsonObject{{"c", "M"}, {"tk", getTK(device.token, device.productName, QStringLiteral("M"))}});
 }
 
-// ---- kind blocks and screen rules -------------------------------------------------------------
+// ---- kind blocks ------------------------------------------------------------------------------
 
 void HomeController::registerHomeBlock(const QString &type, const QUrl &url)
 {
@@ -531,173 +496,4 @@ bool HomeController::homeBlockTakesController(const QString &type)
 {
     const DeviceKind *kind = DeviceKinds::find(type);
     return kind && kind->blockTakesController;
-}
-
-int HomeController::columnsFor(qreal width)
-{
-    return qMax(1, int(width / 185));
-}
-
-int HomeController::nameSpacingFor(qreal width)
-{
-    return width >= 400 ? 10 : 0;
-}
-
-QString HomeController::badgeText(int count)
-{
-    if (count < 1)
-        return {};
-    if (count > 99)
-        return QStringLiteral("99+");
-    return QString::number(count);
-}
-
-bool HomeController::networkBannerShown(int connectState, bool signedIn, int deviceCount)
-{
-    return connectState == NetworkUnavailable && signedIn && deviceCount > 0;
-}
-
-// ---- tray and window --------------------------------------------------------------------------
-
-void HomeController::attachWindow(QWindow *window)
-{
-    if (m_window == window)
-        return;
-    if (m_window)
-        m_window->removeEventFilter(this);
-    m_window = window;
-    if (m_window && PlatformUtils::isDesktop())
-        m_window->installEventFilter(this);
-}
-
-bool HomeController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_window && event->type() == QEvent::WindowStateChange) {
-        const Qt::WindowStates states = m_window->windowStates();
-        if (states & Qt::WindowMinimized)
-            onWindowMinimize();
-        else if (states & Qt::WindowMaximized)
-            onWindowMaximize();
-    }
-    return CommonController::eventFilter(watched, event);
-}
-
-void HomeController::setSkipTaskbar(bool skip)
-{
-    m_skipTaskbar = skip;
-    if (!m_window || m_window->flags().testFlag(Qt::Tool) == skip)
-        return;
-    // A tool window has no taskbar entry. Changing the flag re-creates the native window, so its
-    // visibility and state are put back.
-    const bool visible = m_window->isVisible();
-    const Qt::WindowStates states = m_window->windowStates();
-    m_window->setFlag(Qt::Tool, skip);
-    m_window->setWindowStates(states);
-    if (visible)
-        m_window->setVisible(true);
-}
-
-void HomeController::onTrayIconMouseDown()
-{
-    if (!PlatformUtils::isDesktop())
-        return;
-    if (PlatformUtils::isMacOS()) {
-        if (m_trayPopup)
-            m_trayPopup();
-        return;
-    }
-    if (!m_window)
-        return;
-    if (m_window->isVisible()) {
-        m_window->hide();
-    } else {
-        m_window->show();
-        m_window->raise();
-        m_window->requestActivate();
-    }
-}
-
-void HomeController::onTrayIconRightMouseDown()
-{
-    if (PlatformUtils::isDesktop() && m_trayPopup)
-        m_trayPopup();
-}
-
-void HomeController::onTrayIconRightMouseUp() {}
-
-void HomeController::onTrayMenuItemClick(const QString &key)
-{
-    if (!PlatformUtils::isDesktop())
-        return;
-    if (key == QLatin1String("show_window")) {
-        if (m_window) {
-            m_window->show();
-            m_window->raise();
-            m_window->requestActivate();
-        }
-        setSkipTaskbar(true);
-    } else if (key == QLatin1String("exit_app")) {
-        if (m_window)
-            m_window->close();
-        if (m_exit)
-            m_exit();
-    } else if (key == QLatin1String("office_site")) {
-        Utils::launchWebView(Config::officeSite());
-    }
-}
-
-void HomeController::onWindowMinimize()
-{
-    if (PlatformUtils::isDesktop())
-        setSkipTaskbar(true);
-}
-
-void HomeController::onWindowMaximize()
-{
-    if (!PlatformUtils::isDesktop())
-        return;
-    if (m_window && (m_window->windowStates() & Qt::WindowMaximized))
-        m_window->setWindowStates(m_window->windowStates() & ~Qt::WindowMaximized);
-    setSkipTaskbar(false);
-}
-
-// ---- network banner ---------------------------------------------------------------------------
-
-void HomeController::setWatchPlatformNetwork(bool watch)
-{
-    watchPlatformNetwork() = watch;
-}
-
-void HomeController::applyNetworkState()
-{
-    if (m_applyingNetwork || !m_offline)
-        return;
-    const int state = mqtt()->mqttConnectState();
-    // A connected session (a broker on this machine, or a message that just arrived) proves
-    // there is a way out; provisioning keeps its own state.
-    if (state == MQTTClass::Connected || state == NetworkUnavailable || state == MQTTClass::Provisioning)
-        return;
-    m_stateBeforeOffline = state;
-    m_applyingNetwork = true;
-    mqtt()->setMqttConnectState(NetworkUnavailable);
-    m_applyingNetwork = false;
-}
-
-void HomeController::onReachabilityChanged(bool online)
-{
-    if (m_offline == !online)
-        return;
-    m_offline = !online;
-    Q_EMIT networkOfflineChanged();
-    if (m_offline) {
-        applyNetworkState();
-        return;
-    }
-    if (mqtt()->mqttConnectState() != NetworkUnavailable)
-        return;
-    m_applyingNetwork = true;
-    mqtt()->setMqttConnectState(m_stateBeforeOffline);
-    m_applyingNetwork = false;
-    if (m_stateBeforeOffline == MQTTClass::Disconnected && signedIn())
-        connectOffice();
 }

@@ -4,6 +4,8 @@
 #include "cloud/DeviceModel.h"
 #include "controls/EasyRefreshController.h"
 #include "cloud/HomeModel.h"
+#include "home/DeviceListModel.h"
+#include "home/RoomListModel.h"
 #include "messaging/MQTTState.h"
 #include "cloud/RoomModel.h"
 #include "messaging/SubDataModel.h"
@@ -15,7 +17,7 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QWindow>
+#include <QQuickWindow>
 #include <functional>
 
 
@@ -40,7 +42,9 @@ struct HomeListData
 // into devices, rooms, room tabs, homes and two counters, seeds one live-state record per device
 // in its device message state and has that state subscribe the devices' topics. It follows the
 // user's signed-in flag to start and stop the broker session, opens device screens, sends the home
-// card's power command, and on desktop systems handles the tray and the window events.
+// card's power command. The tray, the window's events and the network banner belong to the
+// application frame (app/WindowController, app/NetworkBannerState); the screen's layout rules to
+// HomeLayout.
 //
 // Device controllers find this instance in the registry and publish and read through `mqtt`, which
 // is the controller's own device message state (`mqttState` of the common controller, made at
@@ -50,12 +54,12 @@ class HomeController : public CommonController
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Registered at start")
-    Q_PROPERTY(QVariantList deviceList READ deviceList NOTIFY deviceListChanged)
-    // Cheap to read where only the fact of a change or the number matters (no list conversion).
-    Q_PROPERTY(int listRevision READ listRevision NOTIFY deviceListChanged)
+    // All devices of the user, in the order of the answer (role "device" and a few of its fields).
+    Q_PROPERTY(DeviceListModel *deviceList READ deviceList CONSTANT)
     Q_PROPERTY(int deviceCount READ deviceCount NOTIFY deviceListChanged)
     Q_PROPERTY(QVariantList homeList READ homeList NOTIFY homeListChanged)
-    Q_PROPERTY(QVariantList roomList READ roomList NOTIFY roomListChanged)
+    // The all-devices room first, then the rooms of the answer (role "room", its id, name, tab key).
+    Q_PROPERTY(RoomListModel *roomList READ roomList CONSTANT)
     // [{"text", "key"}] in roomList order.
     Q_PROPERTY(QVariantList roomTabs READ roomTabs NOTIFY roomTabsChanged)
     Q_PROPERTY(HomeTabController *tabRoomController READ tabRoomController NOTIFY tabRoomControllerChanged)
@@ -68,14 +72,9 @@ class HomeController : public CommonController
     // Moves when live-state records are added (once per load for all its seeds). Cards follow this
     // number and look their record up with liveStateOf: reading the map itself converts all of it.
     Q_PROPERTY(int liveStatesRevision READ liveStatesRevision NOTIFY liveStatesRevisionChanged)
-    // The platform reports no network (see onReachabilityChanged).
-    Q_PROPERTY(bool networkOffline READ networkOffline NOTIFY networkOfflineChanged)
 public:
     // The store key of the cached device-list answer.
     static constexpr const char *storeKey = "deviceList";
-    // The broker connection state shown as "network unavailable" by the home screen.
-    static constexpr int NetworkUnavailable = -2;
-
     explicit HomeController(QObject *parent = nullptr);
     ~HomeController() override;
 
@@ -84,13 +83,12 @@ public:
     void onClose() override;
 
     // --- state ---
-    QVariantList deviceList() const { return m_deviceListVar; }
+    DeviceListModel *deviceList() const { return m_deviceListModel; }
     const QList<DeviceModel> &devices() const { return m_devices; }
-    int listRevision() const { return m_listRevision; }
     int deviceCount() const { return int(m_devices.size()); }
     QVariantList homeList() const { return m_homeListVar; }
     const QList<HomeModel> &homes() const { return m_homes; }
-    QVariantList roomList() const { return m_roomListVar; }
+    RoomListModel *roomList() const { return m_roomListModel; }
     const QList<RoomModel> &rooms() const { return m_rooms; }
     QVariantList roomTabs() const { return m_roomTabs; }
     HomeTabController *tabRoomController();
@@ -102,7 +100,6 @@ public:
     int liveStatesRevision() const { return m_liveStatesRevision; }
     // The device's live-state record, or emptyLiveState while it has none.
     Q_INVOKABLE SubDataModel *liveStateOf(const QString &uuid) const;
-    bool networkOffline() const { return m_offline; }
 
     // When a power-switch card's PC load figures last arrived (seconds) and the figures
     // [CPU load, RAM load, disk list]; kept for the PC switch screens, not observable.
@@ -117,7 +114,6 @@ public:
     void getDataList(bool force, std::function<void(int code)> done);
     Q_INVOKABLE void getDataList(bool force = false) { getDataList(force, {}); }
     void getCacheData();
-    void _getNetData(std::function<void(int code)> done);
     // Formats a device-list answer body. A body whose devices, rooms, homes or counters do not
     // decode changes nothing and answers false.
     bool formatHomeListData(const QJsonObject &body);
@@ -131,9 +127,8 @@ public:
 
     // --- devices ---
     // The devices of a room tab: all of them for "roomtab_0_", otherwise those whose roomId is the
-    // tab's room id, in deviceList order.
-    Q_INVOKABLE QVariantList devicesOfTab(const QString &key) const;
-    Q_INVOKABLE int deviceCountOfTab(const QString &key) const;
+    // tab's room id, in deviceList order (RoomDevicesModel gives them to the screens).
+    int deviceCountOfTab(const QString &key) const;
     QList<DeviceModel> devicesOfRoomTab(const QString &key) const;
     // "roomtab_" + id + "_".
     Q_INVOKABLE static QString roomTabKey(qint64 roomId);
@@ -157,78 +152,43 @@ public:
     Q_INVOKABLE static bool homeBlockTakesController(const QString &type);
     Q_INVOKABLE static void registerHomeBlock(const QString &type, const QUrl &url);
 
-    // --- screen rules ---
-    // Grid columns: the whole part of the window width divided by 185.
-    Q_INVOKABLE static int columnsFor(qreal width);
-    // Space above a card's device name: 10 from 400 pixels of window width, else 0.
-    Q_INVOKABLE static int nameSpacingFor(qreal width);
-    // The message badge: empty below 1, "99+" above 99, else the count.
-    Q_INVOKABLE static QString badgeText(int count);
-    // The network banner: state -2, signed in and at least one device.
-    Q_INVOKABLE static bool networkBannerShown(int connectState, bool signedIn, int deviceCount);
-
-    // --- tray and window (desktop systems) ---
-    // The main window the tray and window events act on; window state changes are followed.
-    void attachWindow(QWindow *window);
-    QWindow *window() const { return m_window; }
-    // How the tray menu is popped up, and how the application ends after "exit_app".
-    void setTrayMenuPopup(std::function<void()> popup) { m_trayPopup = std::move(popup); }
-    void setExitHandler(std::function<void()> exit) { m_exit = std::move(exit); }
-    bool skipTaskbar() const { return m_skipTaskbar; }
-
-    Q_INVOKABLE void onTrayIconMouseDown();
-    Q_INVOKABLE void onTrayIconRightMouseDown();
-    Q_INVOKABLE void onTrayIconRightMouseUp();
-    Q_INVOKABLE void onTrayMenuItemClick(const QString &key);
-    Q_INVOKABLE void onWindowMinimize();
-    Q_INVOKABLE void onWindowMaximize();
-
-    // --- network banner ---
-    // The platform's reachability: while it reports no network and the broker session is not
-    // connected, the connection state is held at -2 (the home screen's network banner); when the
-    // network returns, the state it had is put back and a session that had ended is reconnected.
-    Q_INVOKABLE void onReachabilityChanged(bool online);
-    // Follows the platform's network information where a backend is available.
-    static void setWatchPlatformNetwork(bool watch);
+    // --- the application frame ---
+    // The window whose next frame the broker session's start waits for (the tray, the window's
+    // events and the network banner are the application frame's).
+    void attachWindow(QQuickWindow *window);
+    // Starts the broker session with the signed-in user's credentials.
+    void connectOffice();
 
 Q_SIGNALS:
     void deviceListChanged();
     void homeListChanged();
-    void roomListChanged();
     void roomTabsChanged();
     void tabRoomControllerChanged();
     void refreshControllerChanged();
     void unreadCountChanged();
     void shareMeCountChanged();
-    void networkOfflineChanged();
     void liveStatesRevisionChanged();
     // A getDataList run ended with this code.
     void dataListLoaded(int code);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    // Asks the cloud for the list and formats a successful answer into the lists and the store.
+    void _getNetData(std::function<void(int code)> done);
     UserController *user() const;
     bool signedIn() const;
     void seedAndSubscribe();
     void finishRefreshLater(int ms, bool success);
-    void setSkipTaskbar(bool skip);
-    void applyNetworkState();
-    void connectOffice();
     // Runs the work once the window has drawn its next frame (at once without a shown window), so
     // that it does not hold that frame back.
     void afterNextFrame(std::function<void()> work);
-    void watchPlatformNetworkNow();
     void liveStatesAdded();
 
     QList<DeviceModel> m_devices;
     QList<HomeModel> m_homes;
     QList<RoomModel> m_rooms;
-    QVariantList m_deviceListVar;
-    int m_listRevision = 0;
+    DeviceListModel *m_deviceListModel = nullptr;
     QVariantList m_homeListVar;
-    QVariantList m_roomListVar;
+    RoomListModel *m_roomListModel = nullptr;
     QVariantList m_roomTabs;
     QPointer<HomeTabController> m_tabRoomController;
     QPointer<EasyRefreshController> m_refreshController;
@@ -245,14 +205,6 @@ private:
     int m_liveStatesRevision = 0;
     bool m_seeding = false;
     bool m_seedAdded = false;
-    bool m_watchingNetwork = false;
 
-    QPointer<QWindow> m_window;
-    std::function<void()> m_trayPopup;
-    std::function<void()> m_exit;
-    bool m_skipTaskbar = false;
-
-    bool m_offline = false;
-    bool m_applyingNetwork = false;
-    int m_stateBeforeOffline = -1;
+    QPointer<QQuickWindow> m_window;
 };

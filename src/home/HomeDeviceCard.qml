@@ -73,7 +73,7 @@ Rectangle {
         Item {
             objectName: "nameSpacer"
             Layout.fillWidth: true
-            Layout.preferredHeight: card.controller ? card.controller.nameSpacingFor(card.windowWidth) : 0
+            Layout.preferredHeight: HomeLayout.nameSpacingFor(card.windowWidth)
         }
 
         Label {

@@ -25,26 +25,20 @@ Item {
 
     readonly property bool signedIn: user !== null && user.signedIn
     readonly property bool allDevicesTab: tab.key === "roomtab_0_"
-    // The devices of the room, read once the page is shown; the count is cheap and always known.
-    readonly property int _deviceCount: {
-        if (!controller)
-            return 0
-        controller.listRevision // follows every change of the list
-        return controller.deviceCountOfTab(tab.key)
+    readonly property int columns: HomeLayout.columnsFor(width)
+    // The devices of the room in rows of `columns`: a rename redraws the one row it is in.
+    readonly property RoomDevicesModel devices: RoomDevicesModel {
+        source: room.controller ? room.controller.deviceList : null
+        tabKey: room.tab.key
+        columns: room.columns
     }
-    readonly property var _deviceList: {
-        if (!controller || !_wasShown)
-            return []
-        controller.listRevision
-        return controller.devicesOfTab(tab.key)
-    }
-    readonly property int columns: controller ? controller.columnsFor(width) : 2
+    readonly property int _deviceCount: devices.deviceCount
     readonly property real sideMargin: 10
     readonly property real cellSpacing: 5
     readonly property real cellWidth: (width - 2 * sideMargin - (columns - 1) * cellSpacing) / columns
     readonly property real cellHeight: cellWidth / 1.64
     // Rows are made once the page has its width, so that they are not made twice.
-    readonly property int rowCount: signedIn && _wasShown && width > 0 ? Math.ceil(_deviceCount / columns) : 0
+    readonly property bool rowsShown: signedIn && _wasShown && width > 0
 
     // The page's frame and content are made when the page is first shown: a room page that is
     // not on view costs one empty item.
@@ -59,7 +53,7 @@ Item {
                 objectName: "roomList"
                 anchors.fill: parent
                 spacing: room.cellSpacing
-                model: room.rowCount
+                model: room.rowsShown ? room.devices : null
                 onRefreshRequested: if (room.controller) room.controller.getDataList(true)
 
                 header: Column {
@@ -70,8 +64,6 @@ Item {
                         objectName: "networkBanner"
                         width: parent.width - 2 * room.sideMargin
                         x: room.sideMargin
-                        controller: room.controller
-                        signedIn: room.signedIn
                     }
 
                     Item {
@@ -101,23 +93,22 @@ Item {
 
                 delegate: Item {
                     id: row
-                    required property int index
+                    required property var devices
                     width: list.width
                     height: room.cellHeight
                     Repeater {
                         model: room.columns
                         delegate: HomeDeviceCard {
                             required property int index
-                            readonly property int deviceIndex: row.index * room.columns + index
                             // Not `visible`: that reads false until the row is in the shown tree,
                             // which would make the card's block twice.
-                            readonly property bool holdsDevice: deviceIndex < room._deviceList.length
+                            readonly property bool holdsDevice: index < row.devices.length
                             objectName: "deviceCard"
                             x: room.sideMargin + index * (room.cellWidth + room.cellSpacing)
                             width: room.cellWidth
                             height: room.cellHeight
                             visible: holdsDevice
-                            device: holdsDevice ? room._deviceList[deviceIndex] : undefined
+                            device: holdsDevice ? row.devices[index] : undefined
                             controller: room.controller
                             windowWidth: room.width
                         }

@@ -10,8 +10,8 @@ import Vandu
 Page {
     id: home
 
-    property HomeController controller: Registry.find("HomeController")
-    property UserController user: Registry.find("UserController")
+    property HomeController controller: Home
+    property UserController user: Session
     readonly property bool signedIn: user !== null && user.signedIn
     readonly property HomeTabController tabs: controller ? controller.tabRoomController : null
     readonly property var roomTabs: controller ? controller.roomTabs : []
@@ -70,7 +70,7 @@ Page {
 
                     Rectangle {
                         objectName: "unreadBadge"
-                        readonly property string text: home.controller ? home.controller.badgeText(home.controller.unreadCount) : ""
+                        readonly property string text: home.controller ? HomeLayout.badgeText(home.controller.unreadCount) : ""
                         visible: text !== ""
                         anchors.right: parent.right
                         anchors.top: parent.top

@@ -36,8 +36,8 @@ Item {
         name: "Home"
         when: windowShown
 
-        readonly property var home: Registry.find("HomeController")
-        readonly property var user: Registry.find("UserController")
+        readonly property HomeController home: Home
+        readonly property UserController user: Session
 
         function signIn(uid) {
             verify(user.updateUserInfo({ uid: uid === undefined ? 7 : uid, token: "t", auth: { user: "u", pass: "p" } }))
@@ -81,7 +81,7 @@ Item {
 
         function init() {
             host.width = 414
-            home.onReachabilityChanged(true)
+            NetworkBanner.onReachabilityChanged(true)
             home.tabRoomController.index = 0
         }
 
@@ -284,13 +284,13 @@ Item {
             var view = createTemporaryObject(homeComp, host)
             var banner = findChild(roomPage(view, 0), "networkBanner")
             verify(!banner.visible)
-            home.onReachabilityChanged(false)
+            NetworkBanner.onReachabilityChanged(false)
             tryVerify(function () { return banner.visible })
-            home.onReachabilityChanged(true)
+            NetworkBanner.onReachabilityChanged(true)
             tryVerify(function () { return !banner.visible })
             // Without devices there is no banner.
             withList({ deviceList: [] })
-            home.onReachabilityChanged(false)
+            NetworkBanner.onReachabilityChanged(false)
             verify(!findChild(roomPage(view, 0), "networkBanner").visible)
         }
 

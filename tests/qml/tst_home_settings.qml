@@ -34,7 +34,7 @@ Item {
         name: "HomeSettings"
         when: windowShown
 
-        readonly property var user: Registry.find("UserController")
+        readonly property UserController user: Session
 
         function initTestCase() {
             sample.id = 12

@@ -16,8 +16,8 @@ Item {
         name: "Settings"
         when: windowShown
 
-        property var localeController: Registry.find("LocaleController")
-        property var themeController: Registry.find("ThemeController")
+        property LocaleController localeController: Language
+        property ThemeController themeController: Theme
 
         function init() {
             localeController.changeLocale("zh")
@@ -51,7 +51,7 @@ Item {
             mouseClick(enRow)
             tryCompare(sheet, "visible", false)
             compare(LocaleState.language, "en")
-            compare(Registry.find("LocaleController").localeString, "en")
+            compare(Language.localeString, "en")
             // every visible text at once
             compare(findChild(languageRow, "listTitle").text, "Language")
             compare(findChild(languageRow, "listSubtitle").text, "Currently language is English")

@@ -9,7 +9,7 @@ Item {
     id: root
 
     property var sheet: null
-    property QtObject controller: Registry.find("LocaleController")
+    property LocaleController controller: Language
 
     implicitHeight: column.implicitHeight
 

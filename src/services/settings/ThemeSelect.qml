@@ -10,7 +10,7 @@ Item {
     id: root
 
     property var sheet: null
-    property QtObject controller: Registry.find("ThemeController")
+    property ThemeController controller: Theme
 
     implicitHeight: column.implicitHeight
 

@@ -1,9 +1,9 @@
 import QtQuick
+import Vandu
 
 // A kind block for a made-up product type: it shows which device and live record it was given.
 Item {
-    property var device
-    property QtObject liveState
-    property var controller
-    readonly property string uuid: device ? device.uuid : ""
+    required property deviceModel device
+    required property SubDataModel liveState
+    readonly property string uuid: device.uuid
 }

@@ -235,7 +235,6 @@ private Q_SLOTS:
         QCOMPARE(Config::installTrust(), QString());
         QVERIFY(m_dir.isValid());
         TestSupport::freshStore(m_dir);
-        HomeController::setWatchPlatformNetwork(false);
         MyApp::installRoutes();
 
         auto &registry = ControllerRegistry::instance();
@@ -319,9 +318,9 @@ private Q_SLOTS:
     void demoPullToRefresh()
     {
         QVERIFY(signInAs(m_stack.demo));
-        const int before = m_home->listRevision();
+        QSignalSpy listed(m_home, &HomeController::deviceListChanged);
         QCOMPARE(load(true), 200);
-        QVERIFY(m_home->listRevision() > before);
+        QVERIFY(listed.count() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(m_home->refreshController()->finishCount() >= 1, 5000);
         QVERIFY(m_home->refreshController()->lastSuccess());
         QVERIFY(deviceNamed("客厅插座").id != 0);

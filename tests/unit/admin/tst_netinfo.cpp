@@ -63,7 +63,6 @@ private Q_SLOTS:
         QVERIFY2(err.isEmpty(), qPrintable(err));
         err = m_watch.start();
         QVERIFY2(err.isEmpty(), qPrintable(err));
-        HomeController::setWatchPlatformNetwork(false);
         LocaleState::instance()->setLanguage("zh");
         Navigator::instance()->routes().install({RouteNode{
             "/", QUrl("qrc:/Vandu/app/StartView.qml"), {}, {}, {},

@@ -1,11 +1,14 @@
 // The home controller: loading the device list (store copy, cloud, failures) against a scripted
 // HTTPS cloud on loopback, formatting rooms and tabs, seeding the live state and the topics,
 // following the signed-in flag, device pages, the home card's power command through a real broker,
-// the tray and window events on a real (offscreen) window, and the network banner's state.
+// and the network banner's state.
 #include "LoopbackCloud.h"
 #include "HomeTestKit.h"
 
 #include "app/DeviceKindList.h"
+#include "app/NetworkBannerState.h"
+#include "home/HomeLayout.h"
+#include "home/RoomDevicesModel.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
 #include "core/ControllerRegistry.h"
@@ -17,6 +20,7 @@
 #include "account/UserController.h"
 #include "controls/Utils.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QWindow>
@@ -94,7 +98,7 @@ private Q_SLOTS:
         // No broker listens on port 1: sessions started here fail at once and stay away from any
         // broker running on this machine.
         Config::set("mqtt", QJsonObject{{"host", "127.0.0.1"}, {"port", 1}, {"secure", true}});
-        HomeController::setWatchPlatformNetwork(false);
+        NetworkBannerState::setWatchPlatformNetwork(false);
         m_list = readFixture("device_list.json");
         QVERIFY(!m_list.isEmpty());
 
@@ -135,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(load(false), 200);
         QVERIFY(m_cloud.requests().isEmpty());
         QCOMPARE(idsOf(m_home->devices()), (QList<qint64>{11, 12, 13, 14, 15}));
-        QCOMPARE(m_home->deviceList().size(), 5);
+        QCOMPARE(m_home->deviceList()->count(), 5);
         QCOMPARE(m_home->unreadCount(), 3);
         QCOMPARE(m_home->shareMeCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(m_home->refreshController()->finishCount(), 1, 5000);
@@ -371,7 +375,15 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, ids);
         QVERIFY(m_home->formatHomeListData(m_list));
         QCOMPARE(idsOf(m_home->devicesOfRoomTab(key)), ids);
-        QCOMPARE(m_home->devicesOfTab(key).size(), ids.size());
+        QCOMPARE(m_home->deviceCountOfTab(key), ids.size());
+        // The screens' model of the tab holds the same devices, in rows of two.
+        RoomDevicesModel room;
+        QAbstractItemModelTester tester(&room, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        room.setColumns(2);
+        room.setTabKey(key);
+        room.setSource(m_home->deviceList());
+        QCOMPARE(idsOf(room.devices()), ids);
+        QCOMPARE(room.rowCount(), int((ids.size() + 1) / 2));
     }
 
     void roomIdOfTabKey_data()
@@ -441,8 +453,8 @@ private Q_SLOTS:
         QFETCH(qreal, width);
         QFETCH(int, columns);
         QFETCH(int, spacing);
-        QCOMPARE(HomeController::columnsFor(width), columns);
-        QCOMPARE(HomeController::nameSpacingFor(width), spacing);
+        QCOMPARE(HomeLayout::columnsFor(width), columns);
+        QCOMPARE(HomeLayout::nameSpacingFor(width), spacing);
     }
 
     void badgeText_data()
@@ -460,7 +472,7 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         QFETCH(QString, text);
-        QCOMPARE(HomeController::badgeText(count), text);
+        QCOMPARE(HomeLayout::badgeText(count), text);
     }
 
     // Signing in connects the broker session and reloads from the cloud; signing out stops the
@@ -502,50 +514,16 @@ private Q_SLOTS:
         QVERIFY(m_cloud.requests().isEmpty());
     }
 
-    void trayAndWindow()
-    {
-        QWindow window;
-        window.resize(414, 700);
-        m_home->attachWindow(&window);
-        int exits = 0;
-        m_home->setExitHandler([&exits] { ++exits; });
-        QUrl opened;
-        Utils::setUrlOpener([&opened](const QUrl &url) { opened = url; return true; });
-
-        // The primary button shows a hidden window and hides a shown one.
-        m_home->onTrayIconMouseDown();
-        QVERIFY(window.isVisible());
-        m_home->onTrayIconMouseDown();
-        QVERIFY(!window.isVisible());
-
-        m_home->onTrayMenuItemClick("show_window");
-        QVERIFY(window.isVisible());
-        QVERIFY(m_home->skipTaskbar());
-
-        window.setWindowStates(Qt::WindowMaximized);
-        QTRY_VERIFY_WITH_TIMEOUT(!(window.windowStates() & Qt::WindowMaximized), 5000);
-        QVERIFY(!m_home->skipTaskbar());
-
-        window.setWindowStates(Qt::WindowMinimized);
-        QTRY_VERIFY_WITH_TIMEOUT(m_home->skipTaskbar(), 5000);
-
-        m_home->onTrayMenuItemClick("office_site");
-        QCOMPARE(opened, QUrl(Config::officeSite()));
-
-        m_home->onTrayIconRightMouseUp();
-        m_home->onTrayMenuItemClick("exit_app");
-        QVERIFY(!window.isVisible());
-        QCOMPARE(exits, 1);
-    }
-
     // The network banner's state: held at -2 while the platform reports no network and the
     // session is not connected; the previous state comes back with the network.
     void networkUnavailableState()
     {
+        NetworkBannerState *banner = NetworkBannerState::instance();
+        banner->attach(m_home);
         MQTTState *mqtt = m_home->mqtt();
         QCOMPARE(mqtt->mqttConnectState(), -1);
-        m_home->onReachabilityChanged(false);
-        QVERIFY(m_home->networkOffline());
+        banner->onReachabilityChanged(false);
+        QVERIFY(banner->networkOffline());
         QCOMPARE(mqtt->mqttConnectState(), -2);
         // Reconnection attempts do not hide the banner while the network is away.
         mqtt->setMqttConnectState(0);
@@ -555,15 +533,15 @@ private Q_SLOTS:
         QCOMPARE(mqtt->mqttConnectState(), 1);
         mqtt->setMqttConnectState(0);
         QCOMPARE(mqtt->mqttConnectState(), -2);
-        m_home->onReachabilityChanged(true);
+        banner->onReachabilityChanged(true);
         QCOMPARE(mqtt->mqttConnectState(), 0);
 
         // An ended session comes back with the network when a user is signed in.
-        m_home->onReachabilityChanged(false);
+        banner->onReachabilityChanged(false);
         mqtt->setMqttConnectState(-1);
         QCOMPARE(mqtt->mqttConnectState(), -2);
         signIn();
-        m_home->onReachabilityChanged(true);
+        banner->onReachabilityChanged(true);
         QVERIFY(mqtt->officeClient());
     }
 
@@ -587,7 +565,7 @@ private Q_SLOTS:
         QFETCH(bool, signedIn);
         QFETCH(int, devices);
         QFETCH(bool, shown);
-        QCOMPARE(HomeController::networkBannerShown(state, signedIn, devices), shown);
+        QCOMPARE(NetworkBannerState::shownFor(state, signedIn, devices), shown);
     }
 
     // The home controller has one device message state, which exists from construction, stays
