@@ -27,9 +27,9 @@ ColumnLayout {
         placeholderText: qsTr("输入密码")
         text: block.form.password || ""
         onTextChanged: if (block.sign) block.sign.setFormValue("signin", "password", text)
-        onAccepted: if (block.sign) block.sign.signInSumit()
+        onAccepted: if (block.sign) block.sign.signInSubmit()
     }
-    IgreeTermsBlock {
+    AgreeTermsBlock {
         Layout.fillWidth: true
         sign: block.sign
     }
@@ -38,7 +38,7 @@ ColumnLayout {
         Layout.fillWidth: true
         highlighted: true
         text: qsTr("登录")
-        onClicked: block.sign.signInSumit()
+        onClicked: block.sign.signInSubmit()
     }
     SignLink {
         objectName: "toSignUpLink"

@@ -40,7 +40,7 @@ ColumnLayout {
         text: block.form.newPassword || ""
         onTextChanged: if (block.sign) block.sign.setFormValue("recover", "newPassword", text)
     }
-    IgreeTermsBlock {
+    AgreeTermsBlock {
         Layout.fillWidth: true
         sign: block.sign
     }
@@ -49,7 +49,7 @@ ColumnLayout {
         Layout.fillWidth: true
         highlighted: true
         text: qsTr("找回密码")
-        onClicked: block.sign.recoverSumit()
+        onClicked: block.sign.recoverSubmit()
     }
     SignLink {
         objectName: "recoverToSignInLink"

@@ -40,7 +40,7 @@ ColumnLayout {
         text: block.form.password || ""
         onTextChanged: if (block.sign) block.sign.setFormValue("signup", "password", text)
     }
-    IgreeTermsBlock {
+    AgreeTermsBlock {
         Layout.fillWidth: true
         sign: block.sign
     }
@@ -49,7 +49,7 @@ ColumnLayout {
         Layout.fillWidth: true
         highlighted: true
         text: qsTr("注册")
-        onClicked: block.sign.signUpSumit()
+        onClicked: block.sign.signUpSubmit()
     }
     SignLink {
         objectName: "signUpToSignInLink"

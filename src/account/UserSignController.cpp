@@ -208,7 +208,7 @@ bool UserSignController::checkPhone(const QString &telphone)
 {
     if (telphone.isEmpty())
         return refuse("输入手机号");
-    if (!RegexUtil::isTelphone(telphone))
+    if (!RegexUtil::isTelephone(telphone))
         return refuse("手机号错误");
     return true;
 }
@@ -287,7 +287,7 @@ void UserSignController::sendSms(const QString &type)
         Utils::toast(text(QStringLiteral("输入手机号")));
         return;
     }
-    if (!RegexUtil::isTelphone(telphone)) {
+    if (!RegexUtil::isTelephone(telphone)) {
         Utils::toast(text(QStringLiteral("手机号错误")));
         return;
     }
@@ -334,7 +334,7 @@ HttpsPostOptions loadingOptions()
 }
 } // namespace
 
-void UserSignController::signInSumit()
+void UserSignController::signInSubmit()
 {
     if (!signInCheck())
         return;
@@ -360,7 +360,7 @@ void UserSignController::signInSumit()
                       loadingOptions());
 }
 
-void UserSignController::signUpSumit()
+void UserSignController::signUpSubmit()
 {
     if (!signUpCheck())
         return;
@@ -385,7 +385,7 @@ void UserSignController::signUpSumit()
                       loadingOptions());
 }
 
-void UserSignController::recoverSumit()
+void UserSignController::recoverSubmit()
 {
     if (!recoverCheck())
         return;

@@ -72,12 +72,10 @@ public:
     Q_INVOKABLE bool signUpCheck();
     Q_INVOKABLE bool recoverCheck();
 
-    Q_INVOKABLE void signInSumit();
-    Q_INVOKABLE void signUpSumit();
-    Q_INVOKABLE void recoverSumit();
+    Q_INVOKABLE void signInSubmit();
+    Q_INVOKABLE void signUpSubmit();
+    Q_INVOKABLE void recoverSubmit();
 
-    // One tick of the SMS countdown (normally run by the timer while the countdown runs).
-    void _countdown();
     // The interval between countdown ticks, one second; settable (tests).
     void setTickInterval(int ms) { m_tick.setInterval(ms); }
     int tickInterval() const { return m_tick.interval(); }
@@ -100,6 +98,8 @@ Q_SIGNALS:
     void recoverFormChanged();
 
 private:
+    // One tick of the SMS countdown, run by the timer while the countdown runs.
+    void _countdown();
     void setSmsButtonText(const QString &text);
     void setCountdownSeconds(int seconds);
     void setCountdownRunning(bool running);

@@ -7,7 +7,7 @@ import Vandu
 // The indicator-light panel: a sheet 150 high titled "指示灯设置" with three choices side by side,
 // each a symbol over its label: on (mode 1, primary colour), off (0, grey), blinking (2, yellow).
 // A choice sends the mode and closes the sheet.
-MyShowModellBottomSheet {
+MyShowModalBottomSheet {
     id: sheet
 
     property SensorSettingController controller: null

@@ -6,7 +6,7 @@ import Vandu
 // Renaming a device: a sheet 200 high titled "设备名称" with the name field (starting with the
 // current name, focused) and "提交". The typed text starts empty and follows each edit, so
 // "提交" without typing is refused by deviceUpdate with "无改变". Closes itself on success.
-MyShowModellBottomSheet {
+MyShowModalBottomSheet {
     id: sheet
 
     property SensorSettingController controller: null

@@ -45,8 +45,6 @@ public:
     // The stored record first (unless force), the cloud when forced or when nothing is stored.
     void getDataList(bool force, std::function<void(int code)> done);
     Q_INVOKABLE void getDataList(bool force = false) { getDataList(force, {}); }
-    void _getNetData(std::function<void(int code)> done);
-    void _getCacheData(bool fromNet = false);
 
     // Developer commands; each shows "已经发送".
     Q_INVOKABLE void action(const QString &code, int time = 0);
@@ -58,6 +56,8 @@ Q_SIGNALS:
     void developerLogChanged();
 
 private:
+    void _getNetData(std::function<void(int code)> done);
+    void _getCacheData(bool fromNet = false);
     void setNetModel(const DeviceNetModel &model);
     void sent();
 

@@ -11,7 +11,7 @@ RegexUtil *RegexUtil::create(QQmlEngine *, QJSEngine *)
     return utils;
 }
 
-bool RegexUtil::isTelphone(const QString &text)
+bool RegexUtil::isTelephone(const QString &text)
 {
     static const QRegularExpression phone(QStringLiteral("^[1][0-9]{10}$"));
     return phone.match(text).hasMatch();

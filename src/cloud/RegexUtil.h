@@ -16,7 +16,7 @@ public:
     static RegexUtil *create(QQmlEngine *, QJSEngine *);
 
     // An 11-digit number beginning with 1: ^[1]\d{10}$ (ASCII digits).
-    Q_INVOKABLE static bool isTelphone(const QString &text);
+    Q_INVOKABLE static bool isTelephone(const QString &text);
     // False for an empty text or a pattern that does not compile; otherwise whether the pattern
     // matches anywhere in text.
     Q_INVOKABLE static bool matches(const QString &pattern, const QString &text);

@@ -10,7 +10,7 @@ import Vandu
 //   confirmComponent.createObject(Overlay.overlay, {
 //       title: qsTr("确认删除"), confirmText: qsTr("删除"),
 //       handler: function (sheet) { controller.deleteScene(id); sheet.close() } })
-MyShowModellBottomSheet {
+MyShowModalBottomSheet {
     id: confirmSheet
 
     property string confirmText: ""

@@ -45,7 +45,7 @@ QString trimSlash(QString s)
 
 } // namespace
 
-const QJsonObject &Config::evn()
+const QJsonObject &Config::env()
 {
     return current();
 }
@@ -98,22 +98,22 @@ void Config::set(const QString &key, const QJsonValue &value)
     current().insert(key, value);
 }
 
-QString Config::mqttHost() { return evn().value("mqtt").toObject().value("host").toString(); }
-int Config::mqttPort() { return evn().value("mqtt").toObject().value("port").toInt(1315); }
-bool Config::mqttSecure() { return evn().value("mqtt").toObject().value("secure").toBool(true); }
-QString Config::apiUrl() { return trimSlash(evn().value("apiUrl").toString()); }
-QString Config::jobUrl() { return trimSlash(evn().value("jobUrl").toString()); }
-QString Config::appSecret() { return evn().value("appSecret").toString(); }
-QString Config::caFile() { return evn().value("caFile").toString(); }
-QString Config::apHost() { return evn().value("apHost").toString(); }
-int Config::apPort() { return evn().value("apPort").toInt(80); }
-QString Config::apPassword() { return evn().value("apPassword").toString(); }
-QString Config::developerUid() { return evn().value("developerUid").toVariant().toString(); }
-QString Config::homekitCode() { return evn().value("homekitCode").toString(); }
-QString Config::fileServer() { return trimSlash(evn().value("fileServer").toString()); }
-QString Config::officeSite() { return evn().value("officeSite").toString(); }
-QString Config::webPage(const QString &name) { return evn().value("web").toObject().value(name).toString(); }
-QString Config::dataDir() { return evn().value("dataDir").toString(); }
+QString Config::mqttHost() { return env().value("mqtt").toObject().value("host").toString(); }
+int Config::mqttPort() { return env().value("mqtt").toObject().value("port").toInt(1315); }
+bool Config::mqttSecure() { return env().value("mqtt").toObject().value("secure").toBool(true); }
+QString Config::apiUrl() { return trimSlash(env().value("apiUrl").toString()); }
+QString Config::jobUrl() { return trimSlash(env().value("jobUrl").toString()); }
+QString Config::appSecret() { return env().value("appSecret").toString(); }
+QString Config::caFile() { return env().value("caFile").toString(); }
+QString Config::apHost() { return env().value("apHost").toString(); }
+int Config::apPort() { return env().value("apPort").toInt(80); }
+QString Config::apPassword() { return env().value("apPassword").toString(); }
+QString Config::developerUid() { return env().value("developerUid").toVariant().toString(); }
+QString Config::homekitCode() { return env().value("homekitCode").toString(); }
+QString Config::fileServer() { return trimSlash(env().value("fileServer").toString()); }
+QString Config::officeSite() { return env().value("officeSite").toString(); }
+QString Config::webPage(const QString &name) { return env().value("web").toObject().value(name).toString(); }
+QString Config::dataDir() { return env().value("dataDir").toString(); }
 
 QString Config::installTrust()
 {

@@ -14,7 +14,7 @@ class Config
 {
 public:
     // The map in force.
-    static const QJsonObject &evn();
+    static const QJsonObject &env();
 
     // Merges a configuration file over the build defaults; answers an error text, empty on success.
     static QString load(const QString &file);

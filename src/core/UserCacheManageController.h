@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CommonController.h"
+#include "core/TestAccess.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -24,15 +25,6 @@ public:
     Q_INVOKABLE void loadCache();
     Q_INVOKABLE void clearCache();
 
-    // Bytes under entry: a file's length, a directory's entries summed, 0 for anything else
-    // (links are not followed) and for a directory that cannot be listed.
-    static double _getTotalSizeOfFilesInDir(const QFileInfo &entry);
-    // Deletes entry and, for a directory, everything under it first; errors are ignored. A link is
-    // removed itself, never what it points to.
-    static void _delDir(const QFileInfo &entry);
-    // "B", "K", "M", "G" steps of 1024 with two decimals; zero is "0M".
-    static QString _renderSize(double bytes);
-
 Q_SIGNALS:
     void cacheSizeChanged();
 
@@ -42,6 +34,15 @@ protected:
     virtual QString temporaryDirectory() const;
 
 private:
+    template<typename> friend struct TestAccess;
+    // Bytes under entry: a file's length, a directory's entries summed, 0 for anything else
+    // (links are not followed) and for a directory that cannot be listed.
+    static double _getTotalSizeOfFilesInDir(const QFileInfo &entry);
+    // Deletes entry and, for a directory, everything under it first; errors are ignored. A link is
+    // removed itself, never what it points to.
+    static void _delDir(const QFileInfo &entry);
+    // "B", "K", "M", "G" steps of 1024 with two decimals; zero is "0M".
+    static QString _renderSize(double bytes);
     void setCacheSize(const QString &size);
 
     QString m_cacheSize = QStringLiteral("0.0K");

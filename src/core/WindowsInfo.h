@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DeviceInfo.h"
+#include "core/TestAccess.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,8 +22,6 @@ public:
     // The tool's path: under the system folder when it is there, so that a same-named program in
     // the working folder is never started instead.
     static QString wmicProgram();
-    // Standard output when the tool ends with exit code 0, nothing otherwise.
-    static std::optional<QString> _exec(const QString &program, const QStringList &arguments);
     // The tool writes UTF-16 when its output is redirected on some systems and the code page on
     // others; both are accepted.
     static QString decodeOutput(const QByteArray &bytes);
@@ -34,4 +33,9 @@ public:
     static void resetForTests();
 
     static constexpr int timeLimitMs = 10000;
+
+private:
+    template<typename> friend struct TestAccess;
+    // Standard output when the tool ends with exit code 0, nothing otherwise.
+    static std::optional<QString> _exec(const QString &program, const QStringList &arguments);
 };

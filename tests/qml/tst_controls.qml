@@ -11,7 +11,7 @@ Item {
     height: 700
 
     Component { id: dialogComp; MyDialog { destroyOnClose: false } }
-    Component { id: sheetComp; MyShowModellBottomSheet { destroyOnClose: false } }
+    Component { id: sheetComp; MyShowModalBottomSheet { destroyOnClose: false } }
     Component { id: confirmComp; MyShowConfirm { destroyOnClose: false } }
     Component { id: switchComp; TextSwitch { onText: "已授权"; offText: "未授权" } }
     Component { id: emptyComp; EmptyWidget { width: 400; height: 200 } }
@@ -56,7 +56,7 @@ Item {
 
         function init() {
             // Chinese texts: the default labels below are looked up in the zh table.
-            Registry.find("LocaleController").changeLocale("zh")
+            Language.changeLocale("zh")
             compare(LocaleState.language, "zh")
         }
 
@@ -144,7 +144,7 @@ Item {
             verify(findChild(d.contentItem, "content") !== null)
         }
 
-        // --- MyShowModellBottomSheet ---
+        // --- MyShowModalBottomSheet ---
 
         function test_sheet_title_bars_data() {
             return [
@@ -234,12 +234,12 @@ Item {
         }
 
         function test_confirm_sheet_label_in_english() {
-            Registry.find("LocaleController").changeLocale("en")
+            Language.changeLocale("en")
             var c = createTemporaryObject(confirmComp, host, { title: "T" })
             tryCompare(c, "opened", true)
             compare(findChild(c.contentItem, "confirmOk").text, "Confirm")
             compare(findChild(c.contentItem, "confirmCancel").text, "Cancel")
-            Registry.find("LocaleController").changeLocale("zh")
+            Language.changeLocale("zh")
             compare(findChild(c.contentItem, "confirmOk").text, "确认")
         }
 
@@ -388,10 +388,10 @@ Item {
             var r = createTemporaryObject(refreshComp, host)
             compare(r.refreshText("dragging"), "下滑刷新")
             compare(r.loadText("armed"), "准备加载")
-            Registry.find("LocaleController").changeLocale("en")
+            Language.changeLocale("en")
             compare(r.refreshText("armed"), "Release to refresh")
             compare(r.loadText("noMore"), "That's all")
-            Registry.find("LocaleController").changeLocale("zh")
+            Language.changeLocale("zh")
         }
 
         // --- MySliverAppBarFlexSpace ---

@@ -64,6 +64,16 @@ QVariantMap infoMap(const QString &os, const QString &brand, const QString &mode
 
 } // namespace
 
+// The private runner of the Windows query.
+template<>
+struct TestAccess<WindowsInfo>
+{
+    static std::optional<QString> exec(const QString &program, const QStringList &arguments)
+    {
+        return WindowsInfo::_exec(program, arguments);
+    }
+};
+
 class TestDeviceInfo : public QObject
 {
     Q_OBJECT
@@ -263,7 +273,7 @@ private Q_SLOTS:
         FakeTool tool;
         tool.answer = r;
         WindowsInfo::setCommandRunner(tool.runner());
-        QVERIFY(!WindowsInfo::_exec(program, arguments).has_value());
+        QVERIFY(!TestAccess<WindowsInfo>::exec(program, arguments).has_value());
     }
 
     // ---- the client information map ----

@@ -39,6 +39,16 @@ constexpr qint64 kHalfMiB = 512 * 1024;
 
 } // namespace
 
+// The cache manager's private measuring and deleting steps.
+template<>
+struct TestAccess<UserCacheManageController>
+{
+    static double totalSize(const QFileInfo &entry) { return CacheSteps::totalSize(entry); }
+    static void delDir(const QFileInfo &entry) { CacheSteps::delDir(entry); }
+    static QString renderSize(double bytes) { return CacheSteps::renderSize(bytes); }
+};
+using CacheSteps = TestAccess<UserCacheManageController>;
+
 class TestUserCacheManage : public QObject
 {
     Q_OBJECT
@@ -92,17 +102,17 @@ private Q_SLOTS:
     {
         QFETCH(double, bytes);
         QFETCH(QString, text);
-        QCOMPARE(UserCacheManageController::_renderSize(bytes), text);
+        QCOMPARE(CacheSteps::renderSize(bytes), text);
     }
 
     void measuresRealTree()
     {
         QTemporaryDir tmp;
         buildTree(tmp.path());
-        QCOMPARE(UserCacheManageController::_getTotalSizeOfFilesInDir(QFileInfo(tmp.path())), double(3 * kHalfMiB));
-        QCOMPARE(UserCacheManageController::_getTotalSizeOfFilesInDir(QFileInfo(tmp.path() + "/a.png")), double(kHalfMiB));
-        QCOMPARE(UserCacheManageController::_getTotalSizeOfFilesInDir(QFileInfo(tmp.path() + "/missing")), 0.0);
-        QCOMPARE(UserCacheManageController::_getTotalSizeOfFilesInDir(QFileInfo(tmp.path() + "/link-to-file")), 0.0);
+        QCOMPARE(CacheSteps::totalSize(QFileInfo(tmp.path())), double(3 * kHalfMiB));
+        QCOMPARE(CacheSteps::totalSize(QFileInfo(tmp.path() + "/a.png")), double(kHalfMiB));
+        QCOMPARE(CacheSteps::totalSize(QFileInfo(tmp.path() + "/missing")), 0.0);
+        QCOMPARE(CacheSteps::totalSize(QFileInfo(tmp.path() + "/link-to-file")), 0.0);
 
         MobileCacheManager manager(tmp.path());
         QCOMPARE(manager.cacheSize(), QStringLiteral("0.0K"));
@@ -122,7 +132,7 @@ private Q_SLOTS:
         makeFile(tmp.path() + "/open/a", 100);
         makeFile(tmp.path() + "/closed/b", 5000);
         QFile::setPermissions(tmp.path() + "/closed", QFileDevice::Permissions());
-        QCOMPARE(UserCacheManageController::_getTotalSizeOfFilesInDir(QFileInfo(tmp.path())), 100.0);
+        QCOMPARE(CacheSteps::totalSize(QFileInfo(tmp.path())), 100.0);
         QFile::setPermissions(tmp.path() + "/closed", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
@@ -148,13 +158,13 @@ private Q_SLOTS:
     {
         QTemporaryDir tmp;
         buildTree(tmp.path());
-        UserCacheManageController::_delDir(QFileInfo(tmp.path() + "/sub"));
+        CacheSteps::delDir(QFileInfo(tmp.path() + "/sub"));
         QVERIFY(!QFileInfo::exists(tmp.path() + "/sub"));
         QVERIFY(QFileInfo::exists(tmp.path() + "/a.png"));
         QVERIFY(QFileInfo::exists(m_outside.path() + "/folder/keep"));
-        UserCacheManageController::_delDir(QFileInfo(tmp.path() + "/a.png"));
+        CacheSteps::delDir(QFileInfo(tmp.path() + "/a.png"));
         QVERIFY(!QFileInfo::exists(tmp.path() + "/a.png"));
-        UserCacheManageController::_delDir(QFileInfo(tmp.path() + "/not-there")); // ignored
+        CacheSteps::delDir(QFileInfo(tmp.path() + "/not-there")); // ignored
     }
 
     void desktopKeepsItsValueAndTouchesNothing()

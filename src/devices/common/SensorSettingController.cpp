@@ -75,7 +75,7 @@ void SensorSettingController::shareAdd()
         Utils::toast(LocaleState::tr(QStringLiteral("输入手机号")));
         return;
     }
-    if (!RegexUtil::isTelphone(m_sharePhone)) {
+    if (!RegexUtil::isTelephone(m_sharePhone)) {
         Utils::toast(LocaleState::tr(QStringLiteral("手机号错误")));
         return;
     }

@@ -42,7 +42,7 @@ VPage {
                                                    sheetHeight: 300, content: themeSelectComponent })
     }
 
-    Component { id: sheetComponent; MyShowModellBottomSheet {} }
+    Component { id: sheetComponent; MyShowModalBottomSheet {} }
     Component { id: localeSelectComponent; LocaleSelect {} }
     Component { id: themeSelectComponent; ThemeSelect {} }
 

@@ -130,7 +130,7 @@ private Q_SLOTS:
         sign->setFormValue("signup", "smsCode", code);
         sign->setFormValue("signup", "password", firstPassword);
         sign->setAgreed(true);
-        sign->signUpSumit();
+        sign->signUpSubmit();
         QVERIFY(QTest::qWaitFor([&] { return m_user->signedIn(); }, 15000));
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->stackNames(), QStringList{"/"}, 5000);
         QCOMPARE(m_user->userInfo().telphone, m_phone);
@@ -159,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(sign);
         sign->setFormValue("signin", "telphone", m_phone);
         sign->setFormValue("signin", "password", firstPassword);
-        sign->signInSumit();
+        sign->signInSubmit();
         QVERIFY(QTest::qWaitFor([&] { return m_user->signedIn(); }, 15000));
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->depth(), 1, 5000);
         m_token = m_user->token();
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QVERIFY2(code.size() == 6, "no SMS code for the recovery");
         sign->setFormValue("recover", "smsCode", code);
         sign->setFormValue("recover", "newPassword", secondPassword);
-        sign->recoverSumit();
+        sign->recoverSubmit();
         QVERIFY(QTest::qWaitFor([&] { return sign->mode() == QLatin1String("signin"); }, 15000));
         QCOMPARE(sign->signInForm().value("telphone").toString(), m_phone);
         QCOMPARE(sign->recoverForm().value("newPassword").toString(), QString());
@@ -208,13 +208,13 @@ private Q_SLOTS:
         // The old password no longer opens the account: the cloud's message, no session.
         m_toasts.clear();
         sign->setFormValue("signin", "password", firstPassword);
-        sign->signInSumit();
+        sign->signInSubmit();
         QVERIFY(QTest::qWaitFor([&] { return !m_toasts.isEmpty(); }, 15000));
         QVERIFY(!m_user->signedIn());
         QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("/user/recover"));
 
         sign->setFormValue("signin", "password", secondPassword);
-        sign->signInSumit();
+        sign->signInSubmit();
         QVERIFY(QTest::qWaitFor([&] { return m_user->signedIn(); }, 15000));
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->depth(), 1, 5000);
         QCOMPARE(m_user->userInfo().telphone, m_phone);

@@ -135,7 +135,7 @@ private Q_SLOTS:
         // A failed check sends nothing: a later request that is sent arrives alone.
         if (!ok) {
             m_cloud.setHandler([](const LoopbackCloud::Request &) { return LoopbackCloud::answer(400, "no"); });
-            form == "signin" ? sign.signInSumit() : form == "signup" ? sign.signUpSumit() : sign.recoverSumit();
+            form == "signin" ? sign.signInSubmit() : form == "signup" ? sign.signUpSubmit() : sign.recoverSubmit();
             bool done = false;
             HttpsUtils().post(RequestBodyModel::of("public/app_update"), [&](const QJsonObject &) { done = true; });
             QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
@@ -290,7 +290,7 @@ private Q_SLOTS:
 
         sign->setFormValue("signin", "telphone", "13812345678");
         sign->setFormValue("signin", "password", "wrong");
-        sign->signInSumit();
+        sign->signInSubmit();
         QCOMPARE(ToastLayer::instance()->loadingCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts, QStringList{"wrong"}, 20000);
         // A refusal leaves the screen and the session as they were.
@@ -300,7 +300,7 @@ private Q_SLOTS:
         QCOMPARE(sign->signInForm().value("password").toString(), QStringLiteral("wrong"));
 
         sign->setFormValue("signin", "password", "pw");
-        sign->signInSumit();
+        sign->signInSubmit();
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->depth(), 1, 20000);
         QCOMPARE(m_toasts.last(), QStringLiteral("welcome"));
         QCOMPARE(ToastLayer::instance()->loadingCount(), 0);
@@ -330,7 +330,7 @@ private Q_SLOTS:
         auto *sign = ControllerRegistry::instance().find<UserSignController>();
         sign->setFormValue("signin", "telphone", "13812345678");
         sign->setFormValue("signin", "password", "pw");
-        sign->signInSumit();
+        sign->signInSubmit();
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts.size(), 2, 20000);
         QCOMPARE(m_toasts, (QStringList{"welcome", t("网络异常")}));
         QVERIFY(!m_user->signedIn());
@@ -355,7 +355,7 @@ private Q_SLOTS:
         bool lastAgreed = true;
         connect(sign, &UserSignController::signUpFormChanged, sign, [&] { lastForm = sign->signUpForm(); });
         connect(sign, &UserSignController::agreedChanged, sign, [&] { lastAgreed = sign->agreed(); });
-        sign->signUpSumit();
+        sign->signUpSubmit();
         QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->depth(), 1, 20000);
         QCOMPARE(lastForm, UserSignController::initialSignUpForm());
         QVERIFY(!lastAgreed);
@@ -380,7 +380,7 @@ private Q_SLOTS:
         sign.setFormValue("recover", "telphone", "13912345678");
         sign.setFormValue("recover", "smsCode", "123456");
         sign.setFormValue("recover", "newPassword", "abcdef");
-        sign.recoverSumit();
+        sign.recoverSubmit();
         QTRY_COMPARE_WITH_TIMEOUT(sign.mode(), QStringLiteral("signin"), 20000);
         QCOMPARE(sign.title(), t("登录"));
         QCOMPARE(m_toasts, QStringList{"password set"});
@@ -414,7 +414,7 @@ private Q_SLOTS:
         UserSignController sign;
         sign.setFormValue("signin", "telphone", "13812345678");
         sign.setFormValue("signin", "password", "pw");
-        sign.signInSumit();
+        sign.signInSubmit();
         QTRY_COMPARE_WITH_TIMEOUT(m_cloud.requests().size(), 1, 20000);
         QCOMPARE(m_cloud.requests().first().body.value("device"), QJsonValue(QJsonObject()));
     }

@@ -150,7 +150,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(bool, phone);
-        QCOMPARE(RegexUtil::isTelphone(text), phone);
+        QCOMPARE(RegexUtil::isTelephone(text), phone);
     }
     void regexMatches()
     {
@@ -243,7 +243,7 @@ QtObject {
     property string gb: NumberUtils.toGB(2048)
     property string bytes: NumberUtils.byteToGB(1536)
     property string masked: TextUtil.hideNumber("13812345678")
-    property bool phone: RegexUtil.isTelphone("13800000000")
+    property bool phone: RegexUtil.isTelephone("13800000000")
     property bool found: RegexUtil.matches("[0-9]+", "ab12")
     property bool emptyText: RegexUtil.matches(".*", "")
     property string md5: Utils.stringToMd5("abc")
