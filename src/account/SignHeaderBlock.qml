@@ -12,7 +12,8 @@ Item {
         width: 100
         height: 100
         source: "qrc:/Vandu/assets/images/macoslogo.png"
-        sourceSize: Qt.size(200, 200)
+        sourceSize.width: 200
+        sourceSize.height: 200
         fillMode: Image.PreserveAspectFit
         smooth: true
         mipmap: true

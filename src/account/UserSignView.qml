@@ -23,9 +23,16 @@ VPage {
     Component.onCompleted: {
         if (sign)
             sign.changeType(mode)
-        Qt.callLater(function() { root.currentBlock().focusPhone() })
+        // After the first layout, when the fields can take the focus.
+        focusLater.start()
     }
     onShownModeChanged: currentBlock().focusPhone()
+
+    Timer {
+        id: focusLater
+        interval: 0
+        onTriggered: root.currentBlock().focusPhone()
+    }
 
     header: ToolBar {
         RowLayout {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
@@ -31,6 +33,7 @@ MyShowModalBottomSheet {
                     { label: qsTr("指示灯闪烁"), mode: 2, tint: "#FFC107", name: "ledBlink" }
                 ]
                 delegate: Item {
+                    id: choice
                     required property var modelData
                     objectName: modelData.name
                     Layout.fillWidth: true
@@ -43,16 +46,16 @@ MyShowModalBottomSheet {
                             source: "qrc:/Vandu/assets/images/light.svg"
                             sourceSize.width: 32
                             sourceSize.height: 32
-                            color: modelData.tint
+                            color: choice.modelData.tint
                         }
                         Label {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: modelData.label
+                            text: choice.modelData.label
                             color: ThemeState.textColor
                         }
                     }
                     TapHandler {
-                        onTapped: if (sheet.controller) sheet.controller.ledSetting(modelData.mode)
+                        onTapped: if (sheet.controller) sheet.controller.ledSetting(choice.modelData.mode)
                     }
                 }
             }

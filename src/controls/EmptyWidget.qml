@@ -47,7 +47,7 @@ Item {
             onTapped: {
                 root.clicked()
                 if (typeof root.tapHandler === "function")
-                    root.tapHandler()
+                    root.tapHandler.call(root)
             }
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -44,7 +46,7 @@ Popup {
     function confirm() {
         confirmed()
         if (typeof confirmHandler === "function") {
-            if (confirmHandler(dialog.redraw, dialog) === true)
+            if (dialog.confirmHandler.call(dialog, dialog.redraw, dialog) === true)
                 dialog.close()
         } else {
             dialog.close()
@@ -68,7 +70,9 @@ Popup {
         color: ThemeState.cardColor
     }
 
-    contentItem: ColumnLayout {
+    // The buttons and the body are reached by id, so the content is made with the dialog rather than
+    // deferred.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 12
 
         RowLayout {

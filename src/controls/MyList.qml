@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -120,12 +122,12 @@ Rectangle {
         onTapped: {
             root.clicked()
             if (typeof root.tapHandler === "function")
-                root.tapHandler()
+                root.tapHandler.call(root)
         }
         onLongPressed: {
             root.pressAndHold()
             if (typeof root.longPressHandler === "function")
-                root.longPressHandler()
+                root.longPressHandler.call(root)
         }
     }
 }

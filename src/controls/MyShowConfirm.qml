@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -51,7 +53,7 @@ MyShowModalBottomSheet {
                     onClicked: {
                         confirmSheet.confirmClicked()
                         if (typeof confirmSheet.handler === "function")
-                            confirmSheet.handler(confirmSheet)
+                            confirmSheet.handler.call(confirmSheet, confirmSheet)
                     }
                 }
             }

@@ -70,7 +70,7 @@ Item {
             var next = !root.value
             root.toggled(next)
             if (typeof root.changeHandler === "function")
-                root.changeHandler(next)
+                root.changeHandler.call(root, next)
         }
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -59,7 +61,7 @@ Rectangle {
         enabled: root.tappable
         onTapped: {
             root.clicked()
-            root.tapHandler()
+            root.tapHandler.call(root)
         }
     }
 }
