@@ -1,5 +1,7 @@
 #include "devices/common/DeviceControllers.h"
 
+#include "controls/Utils.h"
+#include "core/Config.h"
 #include "core/ControllerRegistry.h"
 #include "devices/common/SensorSettingController.h"
 
@@ -35,4 +37,9 @@ SensorSettingController *DeviceControllers::settingController(int routeId, const
 QString DeviceControllers::offlineVariant(bool ota, bool sleep, bool remoteOffline)
 {
     return SensorController::offlineVariant(ota, sleep, remoteOffline);
+}
+
+void DeviceControllers::openWebPage(const QString &name)
+{
+    Utils::launchWebView(Config::webPage(name), true);
 }

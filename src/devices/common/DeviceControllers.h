@@ -26,6 +26,9 @@ public:
     Q_INVOKABLE SensorSettingController *settingController(int routeId, const QVariant &argument);
     // SensorController::offlineVariant, for screens that have no device controller at hand.
     Q_INVOKABLE static QString offlineVariant(bool ota, bool sleep, bool remoteOffline);
+    // Opens one of the maker's pages by its configured name ("outletProduct", "plantProduct", …)
+    // in the in-app web view.
+    Q_INVOKABLE static void openWebPage(const QString &name);
 
 private:
     // Private: QML must reach the one instance through create().

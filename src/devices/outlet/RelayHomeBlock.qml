@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.impl
+import QtQuick.Layouts
+import Vandu
+
+// The home card's block of a one-relay device: its icon on the left and, at the right end, a small
+// power button while the device is online (filled with the primary colour while the switch shows
+// on; a tap switches it), or the firmware, sleep or offline word otherwise. The controller of the
+// kind (`switcher`, made by the kind's block) sends the command and holds what it asked for until
+// the device confirms it.
+Item {
+    id: block
+
+    required property deviceModel device
+    required property SubDataModel liveState
+    property RelayController switcher: null
+
+    readonly property bool online: liveState !== null && liveState.onStatus === 1
+
+    implicitHeight: 45
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        HomeIcon {
+            objectName: "blockIcon"
+            Layout.preferredWidth: 10
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+            myIcon: block.device.myIcon
+            deviceId: block.device.id
+        }
+
+        Item {
+            Layout.preferredWidth: 5
+            Layout.fillWidth: true
+        }
+
+        Item {
+            Layout.preferredWidth: 15
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            RoundButton {
+                id: power
+                objectName: "blockPower"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                visible: block.online
+                width: 30
+                height: 30
+                padding: 0
+                readonly property bool on: block.switcher !== null && block.switcher.shownOn
+                background: Rectangle {
+                    radius: width / 2
+                    color: power.on ? ThemeState.primaryColor : "grey"
+                    border.width: block.switcher !== null && block.switcher.pending ? 2 : 0
+                    border.color: ThemeState.textColor
+                }
+                contentItem: Item {
+                    IconImage {
+                        anchors.centerIn: parent
+                        width: 18
+                        height: 18
+                        source: "qrc:/Vandu/assets/images/devices/relay_power.svg"
+                        color: "white"
+                    }
+                }
+                onClicked: if (block.switcher) block.switcher.toggle()
+            }
+
+            Label {
+                objectName: "blockState"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width
+                horizontalAlignment: Text.AlignRight
+                visible: !block.online
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                readonly property bool ota: block.liveState !== null && block.liveState.otaStatus === 1
+                readonly property bool asleep: block.liveState !== null && block.liveState.sleepStatus === 1
+                text: ota ? qsTr("固件更新") : asleep ? qsTr("设备休眠") : qsTr("设备已离线")
+                color: ota ? "#FF1744" : asleep ? "#00E5FF" : "grey"
+            }
+        }
+    }
+}
