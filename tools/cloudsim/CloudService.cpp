@@ -3,6 +3,7 @@
 #include "ApiAccount.h"
 #include "ApiDevice.h"
 #include "ApiHome.h"
+#include "ApiJob.h"
 #include "ApiPublic.h"
 #include "Crypto.h"
 #include "Params.h"
@@ -70,6 +71,7 @@ CloudService::CloudService(CloudConfig config, QObject *parent)
     addHandler(std::move(devices));
     addHandler(std::make_unique<ApiHome>(*this));
     addHandler(std::make_unique<ApiPublic>(*this));
+    addHandler(std::make_unique<ApiJob>(*this));
 }
 
 CloudService::~CloudService() = default;

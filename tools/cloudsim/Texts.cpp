@@ -67,6 +67,12 @@ const Entry kTexts[] = {
     {"newVersion",        "发现新版本",                      "A new version is available"},
     {"registered",        "设备已注册",                      "Device registered"},
     {"deviceKeyBad",      "设备身份校验失败",                  "Device identity check failed"},
+    {"jobUnknown",        "定时任务不存在",                   "No such scheduled task"},
+    {"jobCmdBad",         "仅支持设备消息任务",                "Only device message tasks are supported"},
+    {"jobTopicBad",       "任务只能发给所选设备",               "A task may only go to its own device"},
+    {"jobDone",           "任务已执行，不能再开启",             "The task has already run and cannot be switched on"},
+    {"jobLimit",          "该设备的定时任务已达上限",           "This device has the most scheduled tasks allowed"},
+    {"cronBad",           "无法识别的定时规则",                 "The schedule cannot be read"},
 };
 // clang-format on
 
