@@ -1,0 +1,118 @@
+import QtQuick
+import QtQuick.Controls
+import Vandu
+
+// The wheel date-time picker: one wheel per letter of columnFormat (y year, M month, d day,
+// H hours, m minutes, s seconds), side by side, over a band that marks the selected row. The
+// wheels snap to whole entries and stop at their ends; the mouse wheel and the arrow keys move the
+// wheel under the pointer / with the focus. Every choice reports the date-time written
+// "yyyy-MM-dd HH:mm" through dateTimeChanged.
+Item {
+    id: picker
+
+    property alias initial: pickerState.initial
+    property alias minYear: pickerState.minYear
+    property alias maxYear: pickerState.maxYear
+    property alias columnFormat: pickerState.columnFormat
+    property alias unitLabels: pickerState.unitLabels
+    property alias monthNames: pickerState.monthNames
+    readonly property alias pickerState: pickerState
+    property int rowHeight: 50
+
+    signal dateTimeChanged(string text)
+
+    implicitHeight: 250
+    implicitWidth: 360
+
+    MyCupertinoDatePickerState {
+        id: pickerState
+        onDateTimeChanged: text => picker.dateTimeChanged(text)
+    }
+
+    // The band of the selected row (selectionOverlay).
+    Rectangle {
+        objectName: "selectionOverlay"
+        anchors.verticalCenter: parent.verticalCenter
+        x: 8
+        width: parent.width - 16
+        height: picker.rowHeight
+        radius: 5
+        color: Qt.rgba(Qt.darker(ThemeState.primaryColor, 1.4).r, Qt.darker(ThemeState.primaryColor, 1.4).g,
+                       Qt.darker(ThemeState.primaryColor, 1.4).b, 0.28)
+        border.color: Qt.rgba(0, 0, 0, 0.08)
+    }
+
+    Row {
+        id: wheels
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+
+        Repeater {
+            model: pickerState.columns
+            delegate: Tumbler {
+                id: wheel
+
+                required property string modelData
+                required property int index
+
+                objectName: "wheel_" + modelData
+                width: wheels.width / Math.max(1, pickerState.columns.length)
+                height: picker.height
+                visibleItemCount: Math.max(1, Math.floor(picker.height / picker.rowHeight) | 1)
+                wrap: false
+                focus: index === 0
+                activeFocusOnTab: true
+                model: modelData === "day" ? pickerState.daysInMonth
+                                           : (modelData === "year" ? pickerState.yeardi
+                                                                   : pickerState.entryCount(modelData))
+                // Set once the wheel stands at the chosen value: only moves after that are choices.
+                property bool placed: false
+                Component.onCompleted: {
+                    currentIndex = pickerState.currentIndex(modelData)
+                    placed = true
+                }
+                // A wheel that the user (or a keyboard or mouse-wheel step) moved reports its entry.
+                onCurrentIndexChanged: if (placed && currentIndex >= 0 && currentIndex !== pickerState.currentIndex(modelData))
+                                           pickerState.choose(modelData, currentIndex)
+                onCountChanged: if (placed && currentIndex !== pickerState.currentIndex(modelData))
+                                    currentIndex = pickerState.currentIndex(modelData)
+
+                Connections {
+                    target: pickerState
+                    enabled: wheel.modelData === "day"
+                    function onDayWheelMoved(index) { wheel.currentIndex = index }
+                }
+
+                function step(by) {
+                    currentIndex = Math.max(0, Math.min(count - 1, currentIndex + by))
+                }
+                Keys.onUpPressed: step(-1)
+                Keys.onDownPressed: step(1)
+                WheelHandler {
+                    acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                    onWheel: event => {
+                        wheel.forceActiveFocus()
+                        wheel.step(event.angleDelta.y > 0 ? -1 : 1)
+                    }
+                }
+
+                delegate: Label {
+                    required property int index
+                    text: pickerState.entryText(wheel.modelData, index)
+                    font.pixelSize: 20
+                    color: ThemeState.textColor
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    // Entries away from the middle are drawn at half opacity and turned away, as on
+                    // a cylinder.
+                    opacity: Math.abs(Tumbler.displacement) < 0.5 ? 1.0 : 0.5
+                    transform: Scale {
+                        origin.y: picker.rowHeight / 2
+                        yScale: Math.max(0.4, Math.cos(Math.min(Math.PI / 2, Math.abs(Tumbler.displacement) * 0.45)))
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,4 @@
+import Vandu
+
+// The add screen of the outlet's jobs (the job list's scene controller comes with the route).
+SceneAddView {}
