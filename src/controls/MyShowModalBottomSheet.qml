@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -29,8 +31,9 @@ Popup {
     property color barrierColor: ThemeState.barrierColor
     readonly property alias contentItemLoaded: contentLoader.item
 
-    // The on-screen keyboard's height, followed over 100 ms.
-    property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    // The on-screen keyboard's height, followed over 100 ms. (Qt 6.4 describes Qt.inputMethod to the
+    // QML tools only as a QObject.)
+    property real keyboardInset: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0 // qmllint disable type
     Behavior on keyboardInset { NumberAnimation { duration: 100 } }
 
     signal submitted()
@@ -38,7 +41,7 @@ Popup {
     function submit() {
         submitted()
         if (typeof buttonHandler === "function")
-            buttonHandler(sheet)
+            sheet.buttonHandler.call(sheet, sheet)
     }
 
     parent: Overlay.overlay
@@ -68,7 +71,8 @@ Popup {
         }
     }
 
-    contentItem: ColumnLayout {
+    // Its parts are reached by id, so the content is made with the sheet rather than deferred.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
 
         // "closeButton"
