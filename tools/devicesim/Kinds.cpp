@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <cmath>
 
 namespace devicesim {
 
@@ -64,16 +65,41 @@ PlantDevice::PlantDevice(const DeviceContext &ctx, const QString &productName, c
                          const QString &fw, QObject *parent)
     : SimDevice(ctx, productName, chipId, fw, parent)
 {
+    m_clock.start();
+}
+
+double PlantDevice::Swing::at(double seconds) const
+{
+    // A triangle wave: 0 → 1 → 0 over one period, started where it gives `start` on its way up.
+    const double startPhase = qBound(0.0, (start - lo) / (hi - lo), 1.0) / 2;
+    const double phase = std::fmod(seconds / period + startPhase, 1.0);
+    const double up = phase < 0.5 ? 2 * phase : 2 - 2 * phase;
+    return lo + (hi - lo) * up;
 }
 
 void PlantDevice::tick()
 {
-    m_light = drift(m_light, 3, 0, 120);
-    m_moisture = drift(m_moisture, 0.4, 5, 90);
-    m_fertility = drift(m_fertility, 0.2, 5, 70);
-    m_soilTemp = drift(m_soilTemp, 0.05, 8, 30);
-    m_airTemp = drift(m_airTemp, 0.08, 8, 32);
-    m_battery = qBound(5.0, m_battery - 0.002, 100.0);
+    // Light below 20 to above 95, moisture from dry (<10) to wet (80+), fertility from poor (<10) to
+    // rich (60+), temperatures from low (<10) to high (25+).
+    static const Swing light{0, 120, 180, 46};
+    static const Swing moisture{2, 95, 240, 34};
+    static const Swing fertility{2, 75, 300, 22};
+    static const Swing soilTemp{5, 30, 210, 21.5};
+    static const Swing airTemp{6, 32, 270, 23};
+    const double t = m_clock.elapsed() / 1000.0;
+    m_light = light.at(t);
+    m_moisture = moisture.at(t);
+    m_fertility = fertility.at(t);
+    m_soilTemp = soilTemp.at(t);
+    m_airTemp = airTemp.at(t);
+    m_battery = qBound(1.0, m_battery - 0.002, 100.0);
+}
+
+void PlantDevice::controlKind(const QJsonObject &settings)
+{
+    const QJsonValue battery = settings.value("battery");
+    if (battery.isDouble())
+        m_battery = qBound(0.0, battery.toDouble(), 100.0);
 }
 
 QJsonObject PlantDevice::status()

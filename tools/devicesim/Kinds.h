@@ -29,7 +29,10 @@ private:
     QElapsedTimer m_onSince;
 };
 
-// Light, soil moisture, fertility, soil and air temperature and battery, drifting slowly.
+// Light, soil moisture, fertility, soil and air temperature: each swings between its lowest and
+// highest value and back within a few minutes, passing through every band the application rates
+// (each at its own pace, starting at a moderate value). The battery drains slowly; the stack's
+// control sets it ("battery": percent).
 class PlantDevice : public SimDevice
 {
     Q_OBJECT
@@ -37,11 +40,23 @@ public:
     PlantDevice(const DeviceContext &ctx, const QString &productName, const QString &chipId, const QString &fw,
                 QObject *parent = nullptr);
 
+    // One reading's swing: from lo to hi and back in period seconds, at start at value `start` (rising).
+    struct Swing
+    {
+        double lo;
+        double hi;
+        double period;
+        double start;
+        double at(double seconds) const;
+    };
+
 protected:
     QJsonObject status() override;
     void tick() override;
+    void controlKind(const QJsonObject &settings) override;
 
 private:
+    QElapsedTimer m_clock;
     double m_light = 46, m_moisture = 34, m_fertility = 22, m_soilTemp = 21.5, m_airTemp = 23.0, m_battery = 78;
 };
 

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 
 namespace devicesim {
@@ -146,9 +147,26 @@ void SimDevice::publishStatus()
     if (!m_link.connected() || m_asleep || m_updating)
         return;
     QJsonObject s = status();
+    for (auto it = m_statusOverride.begin(); it != m_statusOverride.end(); ++it) {
+        if (it.value().isNull())
+            s.remove(it.key());
+        else
+            s.insert(it.key(), it.value());
+    }
     s.insert("t", QStringLiteral("M"));
     publish(s);
 }
+
+void SimDevice::control(const QJsonObject &settings)
+{
+    m_ignoreCommands = settings.value("ignoreCommands").toBool(false);
+    m_statusOverride = settings.value("status").toObject();
+    controlKind(settings);
+    qInfo().noquote() << clientId() << "control" << QJsonDocument(settings).toJson(QJsonDocument::Compact);
+    publishStatus();
+}
+
+void SimDevice::controlKind(const QJsonObject &) {}
 
 bool SimDevice::tokenValid(const QJsonObject &message, const QString &code) const
 {
@@ -185,6 +203,10 @@ void SimDevice::onMessage(const QString &topic, const QJsonObject &message)
     }
     if (m_asleep) // a sleeping device hears nothing
         return;
+    if (m_ignoreCommands && code != QLatin1String("M")) {
+        qInfo().noquote() << clientId() << "ignores" << code << "(told to by the stack)";
+        return;
+    }
     qInfo().noquote() << clientId() << "command" << code;
     if (command(code, message))
         return;

@@ -47,6 +47,12 @@ public:
     QString clientTopic() const;
     // When set, a reset ("RT") sends the device back to provisioning instead of restarting it.
     void setResetToProvisioning(bool on) { m_resetToProvisioning = on; }
+    // The stack's control of the device (a JSON object; keys absent take their defaults):
+    //   "ignoreCommands": true   commands are heard but not carried out (the state request "M" is
+    //                            still answered, so the device stays online)
+    //   "status": {member: value} members put into every status (null leaves a member out)
+    // and the kind's own keys (controlKind).
+    void control(const QJsonObject &settings);
 
 signals:
     void onlineChanged(bool online);
@@ -65,6 +71,8 @@ protected:
     virtual void onRegistered(const QString &token);
     virtual void onOnline(bool online);
     virtual QStringList topics() const;
+    // The kind's own control keys.
+    virtual void controlKind(const QJsonObject &settings);
 
     void publishStatus();
     bool publish(const QJsonObject &message, int qos = 0);
@@ -107,6 +115,8 @@ private:
     int m_sleepSeconds = 60;
     int m_generation = 0; // invalidates delayed steps of an earlier run
     bool m_resetToProvisioning = false;
+    bool m_ignoreCommands = false;
+    QJsonObject m_statusOverride;
 };
 
 } // namespace devicesim

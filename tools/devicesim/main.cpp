@@ -1,5 +1,6 @@
 // The simulated devices of the local stack: every device of the fleet file with an owner gets its
-// own broker session; the device without one waits for provisioning behind its access point.
+// own broker session; the device without one waits for provisioning behind its access point. The
+// stack controls single devices through files in the configuration's "controlDir".
 //   devicesim --config FILE
 #include "Kinds.h"
 #include "ProvisioningAp.h"
@@ -8,6 +9,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileSystemWatcher>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,6 +82,7 @@ int main(int argc, char *argv[])
     ctx.statusSeconds = cfg.value("statusSeconds").toInt(ctx.statusSeconds);
 
     QList<SimDevice *> running;
+    QList<SimDevice *> fleetDevices;
     ProvisioningAp *ap = nullptr;
     for (const QJsonValue &v : fleet.value("devices").toArray()) {
         const QJsonObject d = v.toObject();
@@ -88,6 +92,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "devicesim: unknown kind %s\n", qPrintable(d.value("kind").toString()));
             return 2;
         }
+        fleetDevices << dev;
         if (d.value("provisioning").toBool()) {
             if (ap) {
                 std::fprintf(stderr, "devicesim: one device at a time waits for provisioning\n");
@@ -121,6 +126,37 @@ int main(int argc, char *argv[])
         });
         dev->start();
     }
+    // The stack's control: one file per device, <chipId>.json, replaced as a whole (written beside
+    // and renamed into the folder); its object is the device's control settings (SimDevice::control).
+    const QString controlDir = cfg.value("controlDir").toString();
+    if (!controlDir.isEmpty() && QDir().mkpath(controlDir)) {
+        auto *watcher = new QFileSystemWatcher(QStringList{controlDir}, &app);
+        auto applied = std::make_shared<QHash<QString, QByteArray>>();
+        auto apply = [controlDir, fleetDevices, applied] {
+            const QDir dir(controlDir);
+            for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files)) {
+                QFile f(info.filePath());
+                if (!f.open(QIODevice::ReadOnly) || f.size() > 65536)
+                    continue;
+                const QByteArray bytes = f.readAll();
+                if (applied->value(info.baseName()) == bytes)
+                    continue;
+                applied->insert(info.baseName(), bytes);
+                const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+                if (!doc.isObject()) {
+                    qWarning().noquote() << "devicesim: control file" << info.fileName() << "is not a JSON object";
+                    continue;
+                }
+                for (SimDevice *dev : fleetDevices) {
+                    if (dev->chipId() == info.baseName())
+                        dev->control(doc.object());
+                }
+            }
+        };
+        QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, &app, apply);
+        apply();
+    }
+
     vandutools::quitOnSignals();
     const int rc = QCoreApplication::exec();
     for (SimDevice *dev : std::as_const(running))
