@@ -146,6 +146,13 @@ public:
     // Leaving a detail page (its back button or the system back action) switches back to "all".
     Q_INVOKABLE void leaveDetail();
 
+    // Opens the card's settings screen with the device record.
+    Q_INVOKABLE void openSettings() const;
+    // Opens the maker's PC client update page in the browser (the update hint).
+    Q_INVOKABLE void openClientUpdatePage() const;
+    // Opens the history chart of one summary figure (PcTelemetryHistory::Figure).
+    Q_INVOKABLE void openHistory(int figure);
+
     // The thermometer of the header: a whole number below 61 is green (other texts count as 0).
     Q_INVOKABLE static bool boxTempHot(const QString &boxTemp);
 
@@ -216,7 +223,8 @@ Q_SIGNALS:
 
 private:
     enum Group { State = 1, Telemetry = 2, Panels = 4, Items = 8 };
-    template<typename T> void assign(T &member, const T &value, Group group)
+    template<typename T>
+    void assign(T &member, const T &value, Group group)
     {
         if (member == value)
             return;
@@ -292,7 +300,9 @@ private:
     QVariantList m_hddItems;
     QVariantList m_netItems;
     QVariantList m_battItems;
-    QVariantMap m_boardItem;
+    QVariantMap m_boardItem{{QStringLiteral("name"), QStringLiteral("/")},
+                            {QStringLiteral("temp"), QStringLiteral("/")},
+                            {QStringLiteral("fan"), QVariantList()}};
 
     QHash<QString, PcswDetailModel *> m_details;
     QString m_openDetail;
