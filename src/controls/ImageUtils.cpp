@@ -1,6 +1,7 @@
 #include "controls/ImageUtils.h"
 
 #include "core/Config.h"
+#include "core/ThemeState.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -206,10 +208,28 @@ QString ImageUtils::netIconUrl(const QString &name)
     return Config::fileServer() + QStringLiteral("/app/vandu/icon/") + name + QStringLiteral(".png");
 }
 
+QString ImageUtils::builtInIcon(const QString &name, bool dark)
+{
+    // Names are plain words; anything else (a path, a dot) is never looked up among the resources.
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9_]+$"));
+    if (!plain.match(name).hasMatch())
+        return {};
+    const QString path = QStringLiteral(":/Vandu/assets/images/icons/") + name;
+    const QString light = path + QStringLiteral(".svg");
+    if (!QFile::exists(light))
+        return {};
+    const QString darkPath = path + QStringLiteral("_dark.svg");
+    return QStringLiteral("qrc") + (dark && QFile::exists(darkPath) ? darkPath : light);
+}
+
 QString ImageUtils::iconSource(const QString &name)
 {
     if (name.startsWith(QLatin1String("net.")))
         return networkSource(netIconUrl(name));
+    // The device icons that products name are drawn in the application, for the theme shown.
+    const QString builtIn = builtInIcon(name, ThemeState::instance()->isDark());
+    if (!builtIn.isEmpty())
+        return builtIn;
     return getAssetImage(name);
 }
 

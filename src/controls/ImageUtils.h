@@ -15,8 +15,8 @@ class QJSEngine;
 // - getAssetImage: a name beginning with "http" is a network picture (fetched once and cached);
 //   any other name is the built-in picture "assets/images/" + name + ".png";
 // - iconSource: a name beginning with "net." is an icon on the file server (its base address, a
-//   setting, + "/app/vandu/icon/" + name + ".png"); "http…" is that network picture; any other
-//   name is the built-in picture.
+//   setting, + "/app/vandu/icon/" + name + ".png"); "http…" is that network picture; a built-in
+//   device icon's name is its SVG for the theme shown; any other name is the built-in picture.
 // Network pictures go through the image provider "vandu", which fetches each address once and
 // keeps it in memory and in the application's cache folder; "round" variants come cropped to a
 // circle (avatars). QML draws them with ImageUtilsIcon (placeholder, error icon, size).
@@ -33,6 +33,9 @@ public:
 
     Q_INVOKABLE static QString getAssetImage(const QString &name);
     Q_INVOKABLE static QString iconSource(const QString &name);
+    // The built-in device icon of that name ("pcsw", "outlet", "switch", "plant", "pcmonitor": SVG
+    // under assets/images/icons, with a variant for the dark theme); empty when there is none.
+    Q_INVOKABLE static QString builtInIcon(const QString &name, bool dark);
     // The file-server address of a "net." icon.
     Q_INVOKABLE static QString netIconUrl(const QString &name);
     // A network picture cropped to a circle; other pictures unchanged.

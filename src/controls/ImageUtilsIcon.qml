@@ -25,7 +25,9 @@ Item {
         id: picture
         objectName: "picture"
         anchors.fill: parent
-        source: root.source !== "" ? root.source : (root.name !== "" ? ImageUtils.iconSource(root.name) : "")
+        // Read again when the theme changes: built-in device icons have a dark variant.
+        source: root.source !== "" ? root.source
+                : (root.name !== "" ? (ThemeState.isDark, ImageUtils.iconSource(root.name)) : "")
         sourceSize.width: Math.ceil(root.size * Screen.devicePixelRatio)
         sourceSize.height: Math.ceil(root.size * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectCrop
