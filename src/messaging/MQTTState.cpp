@@ -241,18 +241,21 @@ QString MQTTState::getClientId(const QString &clientId, const QString &userName)
 
 QString MQTTState::clientIdFromInfo(const QVariantMap &info, const std::function<QString()> &installationId)
 {
-    QString brand = info.value(QStringLiteral("brand")).toString();
-    brand.remove(QLatin1Char(' '));
-    QString deviceId = info.value(QStringLiteral("deviceId")).toString();
-    deviceId.remove(QLatin1Char('-'));
-    if (!deviceId.isEmpty() && deviceId != kUnknown)
-        return cut(brand + QLatin1Char('_') + deviceId, kClientIdLength);
-
-    // No identity: "_" or "unkown_unkown" would be shared by every such installation.
+    // The broker lets one session per client id live: two installations with one id knock each
+    // other off in a loop. Brand and machine facts are shared by every installation of a
+    // distribution ("Debian GNU/Linux 12 (bookworm)" fills all 23 characters by itself), by every
+    // OS user of one machine and by every data folder, so the id is a short form of the brand
+    // (letters and digits, as a readable prefix) and the random installation id, which is what
+    // tells installations apart.
+    QString brand;
+    for (const QChar c : info.value(QStringLiteral("brand")).toString()) {
+        if (c.unicode() < 0x80 && c.isLetterOrNumber())
+            brand.append(c);
+    }
+    if (brand.isEmpty() || brand == kUnknown)
+        brand = PlatformUtils::platformName();
     const QString random = installationId();
-    QString prefix = (brand.isEmpty() || brand == kUnknown) ? PlatformUtils::platformName() : brand;
-    prefix = cut(prefix, kClientIdLength - 1 - int(random.size()));
-    return cut(prefix + QLatin1Char('_') + random, kClientIdLength);
+    return cut(brand, kClientIdLength - 1 - int(random.size())) + QLatin1Char('_') + random;
 }
 
 QString MQTTState::installationId(CacheUtils *store)

@@ -26,7 +26,8 @@ class MQTTState : public MQTTClass
     Q_PROPERTY(QVariantMap clients READ clients NOTIFY clientsChanged)
     Q_PROPERTY(MqttClient *officeClient READ officeClient NOTIFY officeClientChanged)
 public:
-    // The store key of the random installation id that stands in for a missing client identity.
+    // The store key of the random installation id (kept across sign-outs with the installation's
+    // other settings).
     static inline const QString kInstallationIdKey = QStringLiteral("installation_id");
 
     explicit MQTTState(QObject *parent = nullptr);
@@ -50,10 +51,10 @@ public:
 
     // A non-empty client id is kept; otherwise the id is made from the client information map.
     Q_INVOKABLE QString getClientId(const QString &clientId, const QString &userName = QString()) const;
-    // brand without spaces + "_" + deviceId without "-", at most 23 characters. When the map carries
-    // no identity (the device id is empty or "unkown"), every such installation would share one id
-    // and knock the others off the broker: the platform name (or brand) + "_" + the installation id
-    // is used instead.
+    // A short form of the brand (its ASCII letters and digits, at most 10 of them; the platform
+    // name when there is none) + "_" + the installation id: at most 23 characters, one per
+    // installation. Brand and machine facts alone are shared by many installations, which would
+    // knock each other off the broker.
     static QString clientIdFromInfo(const QVariantMap &info, const std::function<QString()> &installationId);
     // The random installation id kept in the store, made on first use.
     static QString installationId(CacheUtils *store);

@@ -349,17 +349,18 @@ Item {
         QTest::addColumn<QString>("deviceId");
         QTest::addColumn<QString>("expected"); // "*" stands for the installation id
 
-        QTest::newRow("windows board") << "ASUSTeK COMPUTER INC." << "MB-1234-5678" << "ASUSTeKCOMPUTERINC._MB1";
-        QTest::newRow("short") << "Dell Inc" << "ab-cd" << "DellInc_abcd";
-        QTest::newRow("linux") << "Debian GNU/Linux 12 (bookworm)" << "0123456789abcdef" << "DebianGNU/Linux12(bookw";
-        QTest::newRow("exactly 23") << "abcdefghij" << "klmnopqrstuv" << "abcdefghij_klmnopqrstuv";
-        QTest::newRow("cut to 23") << "abcdefghijklmnop" << "qrstuvwxyz-0123456789" << "abcdefghijklmnop_qrstuv";
-        QTest::newRow("no brand") << "" << "serial-1" << "_serial1";
+        QTest::newRow("windows board") << "ASUSTeK COMPUTER INC." << "MB-1234-5678" << "ASUSTeKCOM_*";
+        QTest::newRow("short") << "Dell Inc" << "ab-cd" << "DellInc_*";
+        QTest::newRow("linux") << "Debian GNU/Linux 12 (bookworm)" << "0123456789abcdef" << "DebianGNUL_*";
+        QTest::newRow("exactly 10") << "abcdefghij" << "klmnopqrstuv" << "abcdefghij_*";
+        QTest::newRow("no brand") << "" << "serial-1" << (PlatformUtils::platformName() + "_*");
         QTest::newRow("board query failed") << "" << "" << (PlatformUtils::platformName() + "_*");
         QTest::newRow("unknown system") << "unkown" << "unkown" << (PlatformUtils::platformName() + "_*");
         QTest::newRow("brand but no id") << "Gigabyte" << "" << "Gigabyte_*";
         QTest::newRow("only hyphens") << "Acer" << "---" << "Acer_*";
         QTest::newRow("long brand, no id") << "A Very Long Maker Name Ltd" << "" << "AVeryLongM_*";
+        QTest::newRow("not ascii") << "联想 Lenovo" << "x" << "Lenovo_*";
+        QTest::newRow("only punctuation") << "(-/-)" << "x" << (PlatformUtils::platformName() + "_*");
     }
 
     void clientId()

@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
@@ -294,6 +295,47 @@ private Q_SLOTS:
         QVERIFY(state->officeClient() != client);
     }
 
+    // Two installations of the same brand on the same machine (two OS users, two data folders):
+    // each has its own client id, both stay connected, and each keeps its id across restarts.
+    void twoInstallationsOfOneMachineStayConnected()
+    {
+        QTemporaryDir dirA, dirB;
+        QVERIFY(dirA.isValid() && dirB.isValid());
+        const QString storeA = QDir(dirA.path()).filePath("settings.json");
+        const QString storeB = QDir(dirB.path()).filePath("settings.json");
+
+        CacheUtils::open(storeA);
+        auto a = newState();
+        const QString idA = a->getClientId(QString());
+        a->connectOfficeServer(kUser, kPass);
+        QTRY_COMPARE_WITH_TIMEOUT(a->mqttConnectState(), 1, 10000);
+        CacheUtils::instance()->flush();
+
+        CacheUtils::open(storeB);
+        auto b = newState();
+        const QString idB = b->getClientId(QString());
+        QVERIFY2(idA != idB, qPrintable(idA));
+        QVERIFY(idA.size() <= 23 && idB.size() <= 23);
+        QSignalSpy aChanged(a.get(), &MQTTClass::mqttConnectStateChanged);
+        const int takeOvers = m_broker.logCount("already connected");
+        b->connectOfficeServer(kUser, kPass);
+        QTRY_COMPARE_WITH_TIMEOUT(b->mqttConnectState(), 1, 10000);
+        QSignalSpy bChanged(b.get(), &MQTTClass::mqttConnectStateChanged);
+        // Longer than a keep-alive round: a take-over would have dropped one of them by now.
+        QVERIFY(!aChanged.wait(4000));
+        QCOMPARE(bChanged.count(), 0);
+        QCOMPARE(a->mqttConnectState(), 1);
+        QCOMPARE(b->mqttConnectState(), 1);
+        QCOMPARE(m_broker.logCount("already connected"), takeOvers);
+
+        a->stopOfficeServer();
+        b->stopOfficeServer();
+        CacheUtils::instance()->flush();
+        CacheUtils::open(storeA);
+        QCOMPARE(newState()->getClientId(QString()), idA);
+        TestSupport::freshStore(m_storeDir);
+    }
+
     // Stopping right after a reconnection attempt started, and stop-then-connect in one go.
     void stopWhileReconnecting()
     {
@@ -371,6 +413,46 @@ private Q_SLOTS:
         QVERIFY(state->liveState("outlet1_thread"));
         QVERIFY(seen >= 3);
         QCOMPARE(wrong, 0);
+    }
+
+    // A device status is a few hundred bytes: messages far larger are dropped as they arrive, before
+    // anything copies or parses them, and the messages after them still come through.
+    void oversizedMessagesDropped()
+    {
+        MqttClient::Options o;
+        o.host = QStringLiteral("127.0.0.1");
+        o.port = m_broker.port();
+        o.clientId = QStringLiteral("app-big");
+        o.userName = kUser;
+        o.password = kPass;
+        o.caFile = m_broker.caFile();
+        MqttClient app(o);
+        QSignalSpy received(&app, &MqttClient::messageReceived);
+        QSignalSpy subscribed(&app, &MqttClient::subscribed);
+        QVERIFY(app.open());
+        QTRY_VERIFY_WITH_TIMEOUT(app.isConnected(), 10000);
+        const QString topic = QStringLiteral("su/outlet1/big/server");
+        QVERIFY(app.subscribe({topic}));
+        QTRY_COMPARE_WITH_TIMEOUT(subscribed.count(), 1, 10000);
+        auto device = deviceClient("dev-big");
+        QTRY_VERIFY_WITH_TIMEOUT(device->isConnected(), 10000);
+
+        const QByteArray big(1024 * 1024, 'x');
+        const QByteArray status(R"({"t":"M","s":1})");
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(device->publish(topic, big));
+        QVERIFY(device->publish(topic, status));
+        auto statusArrived = [&] {
+            for (const QList<QVariant> &args : std::as_const(received)) {
+                if (args.at(1).toByteArray() == status)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(statusArrived(), 20000);
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(app.droppedMessages(), 20);
+        QVERIFY(app.isConnected());
     }
 
     // The client library's will goes out when a client vanishes without a goodbye.
