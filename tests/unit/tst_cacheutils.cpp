@@ -139,6 +139,38 @@ private Q_SLOTS:
             QVERIFY2(!store->read(QString::fromLatin1(key)).isValid(), key);
     }
 
+    // The end of an account's session: its keys go, the installation's own settings stay, also
+    // on disk.
+    void clearAccountDataKeepsTheInstallationSettings_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("installation id") << "installation_id" << true;
+        QTest::newRow("language") << "app_locale" << true;
+        QTest::newRow("theme") << "app_theme" << true;
+        QTest::newRow("colour scheme") << "ThemeColorsIndex" << true;
+        QTest::newRow("session") << "user_info" << false;
+        QTest::newRow("device list") << "deviceList" << false;
+        QTest::newRow("wifi") << "WiFIAccount" << false;
+        QTest::newRow("share list") << "shareList" << false;
+        QTest::newRow("log") << "pcswLogList__12" << false;
+        QTest::newRow("icons") << "deviceIconList_pcHealth1" << false;
+    }
+    void clearAccountDataKeepsTheInstallationSettings()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, kept);
+        CacheUtils *store = fresh();
+        store->write(key, QStringLiteral("v"));
+        QSignalSpy cleared(store, &CacheUtils::cleared);
+        store->clearAccountData();
+        QCOMPARE(cleared.count(), 1);
+        QCOMPARE(store->contains(key), kept);
+        store->flush();
+        CacheUtils::open(storePath());
+        QCOMPARE(store->contains(key), kept);
+    }
+
     void removeOneKey()
     {
         CacheUtils *store = fresh();
