@@ -185,6 +185,13 @@ QString LocaleState::trParams(const QString &key, const QVariantMap &params) con
     return fill(lookup(key), params);
 }
 
+QString LocaleState::roomName(const QString &name) const
+{
+    static const QStringList presets{QStringLiteral("客厅"), QStringLiteral("主卧"), QStringLiteral("次卧"),
+                                     QStringLiteral("餐厅"), QStringLiteral("厨房"), QStringLiteral("卫生间")};
+    return presets.contains(name) ? lookup(name) : name;
+}
+
 QString LocaleState::translate(const char *, const char *sourceText, const char *, int) const
 {
     return lookup(QString::fromUtf8(sourceText));

@@ -58,6 +58,9 @@ public:
     Q_INVOKABLE static QString fill(QString text, const QVariantMap &params);
     // QML's form of tr(); bind it together with `language` to follow language changes.
     Q_INVOKABLE QString trParams(const QString &key, const QVariantMap &params = {}) const;
+    // A room's name as shown: the preset names ("客厅", "主卧", "次卧", "餐厅", "厨房", "卫生间") in the
+    // interface language, any other name as the user typed it (a room typed "设置" stays "设置").
+    Q_INVOKABLE QString roomName(const QString &name) const;
 
     // --- the interface language ---
     QString language() const { return m_language; }
