@@ -33,10 +33,9 @@ ColumnLayout {
         Layout.fillWidth: true
         sign: block.sign
     }
-    Button {
+    PrimaryButton {
         objectName: "signInButton"
         Layout.fillWidth: true
-        highlighted: true
         text: qsTr("登录")
         onClicked: block.sign.signInSubmit()
     }

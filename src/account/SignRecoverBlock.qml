@@ -44,10 +44,9 @@ ColumnLayout {
         Layout.fillWidth: true
         sign: block.sign
     }
-    Button {
+    PrimaryButton {
         objectName: "recoverButton"
         Layout.fillWidth: true
-        highlighted: true
         text: qsTr("找回密码")
         onClicked: block.sign.recoverSubmit()
     }

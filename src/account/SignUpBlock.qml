@@ -44,10 +44,9 @@ ColumnLayout {
         Layout.fillWidth: true
         sign: block.sign
     }
-    Button {
+    PrimaryButton {
         objectName: "signUpButton"
         Layout.fillWidth: true
-        highlighted: true
         text: qsTr("注册")
         onClicked: block.sign.signUpSubmit()
     }

@@ -73,7 +73,7 @@ void UserController::removeSignInInfo()
 {
     m_userInfo = UserInfoModel::zero();
     Q_EMIT userInfoChanged();
-    m_cache->clear();
+    m_cache->clearAccountData();
     setSignedIn(false);
 }
 

@@ -42,7 +42,8 @@ public:
     // a user record changes nothing and answers false.
     bool updateUserInfo(const QJsonObject &body);
     Q_INVOKABLE bool updateUserInfo(const QVariantMap &body) { return updateUserInfo(QJsonObject::fromVariantMap(body)); }
-    // Ends the session: empty record, the whole settings store erased, signed out.
+    // Ends the session: empty record, the account data of the settings store erased (the
+    // installation's own settings stay), signed out.
     Q_INVOKABLE void removeSignInInfo() override;
     // removeSignInInfo, then the start screen alone.
     Q_INVOKABLE void signOut();

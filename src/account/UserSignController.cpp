@@ -155,7 +155,7 @@ void UserSignController::onReady()
     // The client information may take a while on some systems (a hardware query): it is read on
     // the next turn of the loop, and a form submitted before it arrives sends an empty "device".
     QTimer::singleShot(0, this, [this] { setClientInfo(DeviceInfo::getDeviceInfo()); });
-    m_cache->clear();
+    m_cache->clearAccountData();
 }
 
 void UserSignController::changeType(const QString &mode)

@@ -14,23 +14,9 @@ VPage {
     title: "Developer"
     background: Rectangle { color: ThemeState.backgroundColor }
 
-    header: ToolBar {
-        background: Rectangle { color: ThemeState.backgroundColor }
-        FlatToolButton {
-            objectName: "backButton"
-            anchors.left: parent.left
-            anchors.verticalCenter: parent.verticalCenter
-            text: "‹"
-            font.pixelSize: 24
-            onClicked: Navigator.back()
-        }
-        Label {
-            anchors.centerIn: parent
-            text: page.title
-            font.bold: true
-            font.pixelSize: 17
-            color: ThemeState.textColor
-        }
+    header: ScreenHeader {
+        objectName: "screenHeader"
+        title: page.title
     }
 
     Flickable {

@@ -36,15 +36,18 @@ MyShowModalBottomSheet {
                 text: sheet.controller ? sheet.controller.device.deviceName : ""
                 focus: true
                 onTextEdited: sheet.typed = text
-                Component.onCompleted: forceActiveFocus()
+                // The field is made before the sheet is shown, when it cannot take the focus yet.
+                Connections {
+                    target: sheet
+                    function onOpened() { nameField.forceActiveFocus() }
+                }
             }
-            Button {
+            PrimaryButton {
                 objectName: "submitButton"
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 text: qsTr("提交")
-                highlighted: true
                 onClicked: if (sheet.controller) sheet.controller.deviceUpdate("deviceName", sheet.typed, false)
             }
             Item { Layout.fillHeight: true }

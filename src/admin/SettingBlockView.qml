@@ -47,6 +47,7 @@ Item {
             property SensorSettingController controller: null
             objectName: "unbindConfirm"
             confirmText: qsTr("解除绑定")
+            destructive: true
             handler: function (sheet) { confirm.controller.deviceUnbind() }
             // Closes once unbound (before the screens under it go); a refusal leaves it open.
             Connections {
@@ -109,7 +110,7 @@ Item {
                     objectName: "rowRoom"
                     width: parent.width
                     title: qsTr("位置管理")
-                    trailingText: block.device ? block.device.roomName : ""
+                    trailingText: block.device ? (LocaleState.language, LocaleState.roomName(block.device.roomName)) : ""
                     tapHandler: function () {
                         Navigator.open("/home/room/device_bind", block.device,
                                        function (result) { block.controller.applyRoomResult(result) })

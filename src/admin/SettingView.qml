@@ -13,23 +13,9 @@ VPage {
 
     title: qsTr("设备设置")
 
-    header: ToolBar {
-        background: Rectangle { color: ThemeState.backgroundColor }
-        FlatToolButton {
-            objectName: "backButton"
-            anchors.left: parent.left
-            anchors.verticalCenter: parent.verticalCenter
-            text: "‹"
-            font.pixelSize: 24
-            onClicked: Navigator.back()
-        }
-        Label {
-            anchors.centerIn: parent
-            text: page.title
-            font.bold: true
-            font.pixelSize: 17
-            color: ThemeState.textColor
-        }
+    header: ScreenHeader {
+        objectName: "screenHeader"
+        title: page.title
     }
 
     background: Rectangle { color: ThemeState.backgroundColor }

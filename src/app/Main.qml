@@ -73,7 +73,17 @@ ApplicationWindow {
     }
 
     ToastOverlay {
+        id: toasts
         anchors.fill: parent
         z: 1000
+    }
+
+    FocusRing {
+        id: focusRing
+    }
+
+    BackActions {
+        anchors.fill: parent
+        ignored: [focusRing.ring]
     }
 }

@@ -32,6 +32,7 @@ QList<QPair<QString, QString>> TrayMenu::items()
 {
     return {
         {QStringLiteral("show_window"), QStringLiteral("显示窗口")},
+        {QStringLiteral("open_settings"), QStringLiteral("设置")},
         {QStringLiteral("office_site"), QStringLiteral("官方网站")},
         {QString(), QString()},
         {QStringLiteral("exit_app"), QStringLiteral("退出应用")},

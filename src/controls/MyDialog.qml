@@ -148,15 +148,13 @@ Popup {
                     dialog.close()
                 }
             }
-            Button {
+            PrimaryButton {
                 id: confirmButton
                 objectName: "dialogConfirm"
-                // The primary colour (a highlighted Basic button takes palette.dark).
-                palette.dark: ThemeState.primaryColor
-                palette.brightText: ThemeState.onPrimaryColor
+                implicitHeight: 36
+                font.pixelSize: 14
                 visible: dialog.confirmText !== ""
                 text: dialog.confirmText
-                highlighted: true
                 onClicked: dialog.confirm()
             }
         }

@@ -16,6 +16,8 @@ MyShowModalBottomSheet {
     id: confirmSheet
 
     property string confirmText: ""
+    // The confirmed action destroys something (unbinding, deleting): the button is drawn in red.
+    property bool destructive: false
     // function (sheet)
     property var handler: null
 
@@ -41,15 +43,12 @@ MyShowModalBottomSheet {
                     palette.buttonText: ThemeState.subTextColor
                     onClicked: confirmSheet.close()
                 }
-                Button {
+                PrimaryButton {
                     objectName: "confirmOk"
-                    // The primary colour (a highlighted Basic button takes palette.dark).
-                    palette.dark: ThemeState.primaryColor
-                    palette.brightText: ThemeState.onPrimaryColor
+                    destructive: confirmSheet.destructive
                     Layout.fillWidth: true
                     Layout.preferredHeight: 44
                     text: confirmSheet.confirmText !== "" ? confirmSheet.confirmText : qsTr("确认")
-                    highlighted: true
                     onClicked: {
                         confirmSheet.confirmClicked()
                         if (typeof confirmSheet.handler === "function")

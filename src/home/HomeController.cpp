@@ -160,13 +160,31 @@ void HomeController::listenOfficeServer()
         UserController *u = user();
         if (!u)
             return;
+        // Answers to requests of the previous session are dropped from here on.
+        ++m_session;
         if (u->signedIn()) {
             connectOffice();
             getDataList(true);
         } else {
             mqtt()->stopOfficeServer();
+            clearAccountLists();
         }
     });
+}
+
+void HomeController::clearAccountLists()
+{
+    // The next account to sign in must see nothing of this one: not while its own list is on the
+    // way, not when that load fails, and its broker session must not subscribe these topics.
+    formatHomeListData(QJsonObject{});
+    if (!m_homes.isEmpty()) {
+        m_homes.clear();
+        m_homeListVar.clear();
+        Q_EMIT homeListChanged();
+    }
+    m_loadSeenAt.clear();
+    m_loadSummary.clear();
+    mqtt()->setTopics({});
 }
 
 void HomeController::setVersionCheck(std::function<void()> check)
@@ -274,22 +292,28 @@ void HomeController::getCacheData()
 
 void HomeController::_getNetData(std::function<void(int)> done)
 {
-    HttpsUtils().post(
-        RequestBodyModel::of(QStringLiteral("device/device_list_v2"), QJsonObject{}),
-        [this, done](const QJsonObject &answer) {
-            int code = answer.value(QStringLiteral("code")).toInt(500);
-            const QJsonValue body = answer.value(QStringLiteral("body"));
-            // An empty map is no list: taking it would wipe the devices off the screen.
-            if (code == 200 && body.isObject() && !body.toObject().isEmpty()) {
-                if (formatHomeListData(body.toObject()))
-                    m_cache->writeJson(QString::fromLatin1(storeKey), body);
-                else
-                    code = 500; // an answer that does not decode is kept out of the store
-            }
-            if (done)
-                done(code);
-        },
-        {.context = this});
+    const int session = m_session;
+    HttpsUtils().post(RequestBodyModel::of(QStringLiteral("device/device_list_v2"), QJsonObject{}),
+                      [this, done, session](const QJsonObject &answer) {
+                          if (session != m_session) {
+                              // Asked for an account that has signed out since: its list must not come back.
+                              if (done)
+                                  done(203);
+                              return;
+                          }
+                          int code = answer.value(QStringLiteral("code")).toInt(500);
+                          const QJsonValue body = answer.value(QStringLiteral("body"));
+                          // An empty map is no list: taking it would wipe the devices off the screen.
+                          if (code == 200 && body.isObject() && !body.toObject().isEmpty()) {
+                              if (formatHomeListData(body.toObject()))
+                                  m_cache->writeJson(QString::fromLatin1(storeKey), body);
+                              else
+                                  code = 500; // an answer that does not decode is kept out of the store
+                          }
+                          if (done)
+                              done(code);
+                      },
+                      {.context = this});
 }
 
 Result<HomeListData> HomeListData::fromJson(const QJsonObject &body, const QString &allRoomsName)

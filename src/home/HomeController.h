@@ -182,6 +182,8 @@ private:
     // that it does not hold that frame back.
     void afterNextFrame(std::function<void()> work);
     void liveStatesAdded();
+    // Sign-out: the lists, counters and topics of the account go.
+    void clearAccountLists();
 
     QList<DeviceModel> m_devices;
     QList<HomeModel> m_homes;
@@ -202,6 +204,8 @@ private:
     SubDataModel *m_emptyLiveState = nullptr;
     mutable QPointer<UserController> m_user;
     bool m_listening = false;
+    // Moves at every sign-in and sign-out.
+    int m_session = 0;
     int m_liveStatesRevision = 0;
     bool m_seeding = false;
     bool m_seedAdded = false;

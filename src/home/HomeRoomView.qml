@@ -66,6 +66,14 @@ Item {
                         x: room.sideMargin
                     }
 
+                    HomeBrokerBanner {
+                        objectName: "brokerBanner"
+                        width: parent.width - 2 * room.sideMargin
+                        x: room.sideMargin
+                        controller: room.controller
+                        signedIn: room.signedIn
+                    }
+
                     Item {
                         visible: !room.signedIn
                         width: parent.width

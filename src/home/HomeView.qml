@@ -97,6 +97,16 @@ Page {
                     icon.color: ThemeState.iconColor
                     onClicked: Navigator.open("/add_device")
                 }
+
+                // The settings (language, theme) stay reachable from the home, whatever the
+                // second tab shows.
+                FlatToolButton {
+                    objectName: "settingsButton"
+                    icon.source: "qrc:/Vandu/assets/images/home_settings.svg"
+                    icon.color: ThemeState.iconColor
+                    Accessible.name: qsTr("设置")
+                    onClicked: Navigator.open("/common/settings")
+                }
             }
 
             RowLayout {
@@ -122,8 +132,10 @@ Page {
                                 required property var modelData
                                 required property int index
                                 width: implicitWidth
-                                // The all-devices tab follows the interface language.
-                                text: modelData.key === "roomtab_0_" ? qsTr("全部") : modelData.text
+                                // The all-devices tab and the preset room names follow the
+                                // interface language.
+                                text: modelData.key === "roomtab_0_" ? qsTr("全部")
+                                      : (LocaleState.language, LocaleState.roomName(modelData.text))
                                 font.pixelSize: 20
                                 background: Item {}
                                 // The style draws a checked tab's text in windowText and the others in

@@ -144,10 +144,82 @@ Item {
             var on = findChild(sheet.contentItem, "ledOn")
             verify(findChild(sheet.contentItem, "ledOff"))
             verify(findChild(sheet.contentItem, "ledBlink"))
+            // No broker session here: the command cannot go out, the user is told so above the
+            // sheet, and the sheet stays open to try again (the sent case is tested against a
+            // broker with the controller).
+            ToastLayer.hideToast()
             mouseClick(on)
-            // The mode goes out and the sheet closes; the settings screen stays.
-            tryCompare(sheet, "opened", false)
+            compare(ToastLayer.toastText, qsTr("网络异常"))
+            verify(ToastLayer.toastVisible)
+            verify(sheet.opened)
             compare(Navigator.currentRoute, "/sensor/setting")
+            sheet.close()
+        }
+
+        // The title bars of the settings and developer screens hold their back button and title
+        // whole: nothing sticks out above or below the bar.
+        function test_headers_not_clipped_data() {
+            return [ { tag: "settings", route: "/sensor/setting" }, { tag: "developer", route: "/sensor/setting/developer" } ]
+        }
+        function test_headers_not_clipped(data) {
+            Navigator.open(data.route, sample)
+            var page = stack.currentItem
+            waitForRendering(page)
+            var header = findChild(page, "screenHeader")
+            verify(header)
+            var back = findChild(header, "backButton")
+            var title = findChild(header, "headerTitle")
+            compare(title.text, page.title)
+            var parts = [back, title]
+            for (var i = 0; i < parts.length; ++i) {
+                var p = parts[i].mapToItem(header, 0, 0)
+                verify(p.y >= 0)
+                verify(p.y + parts[i].height <= header.height)
+            }
+            verify(back.implicitHeight <= header.height)
+            verify(title.implicitHeight <= header.height)
+        }
+
+        // The rename field takes the keyboard focus when its sheet opens.
+        function test_rename_field_focused() {
+            var block = openSettings()
+            var sheet = block.openRename()
+            tryCompare(sheet, "opened", true)
+            var field = findChild(sheet.contentItem, "nameField")
+            tryVerify(function () { return field.activeFocus })
+            sheet.close()
+        }
+
+        // The unbind confirmation's button is drawn as a destructive action, not a positive one.
+        function test_unbind_confirmation_is_destructive() {
+            var block = openSettings()
+            var sheet = block.openUnbind()
+            tryCompare(sheet, "opened", true)
+            var ok = findChild(sheet.contentItem, "confirmOk")
+            verify(ok.destructive)
+            var fill = findChild(ok, "primaryButtonFill")
+            verify(!Qt.colorEqual(fill.color, ThemeState.primaryColor))
+            verify(Qt.colorEqual(fill.color, "#E53935"))
+            sheet.close()
+        }
+
+        // A room name that is a preset key shows in the interface language; others as typed.
+        function test_preset_room_name_translated_data() {
+            return [
+                { tag: "zh preset", lang: "zh", room: "客厅", shown: "客厅" },
+                { tag: "en preset", lang: "en", room: "客厅", shown: "Livroom" },
+                { tag: "en bathroom", lang: "en", room: "卫生间", shown: "Bathroom" },
+                { tag: "en typed", lang: "en", room: "阁楼", shown: "阁楼" },
+                { tag: "en key not a room", lang: "en", room: "设置", shown: "设置" }
+            ]
+        }
+        function test_preset_room_name_translated(data) {
+            Language.changeLocale(data.lang)
+            sample.roomName = data.room
+            var block = openSettings()
+            compare(findChild(block, "rowRoom").trailingText, data.shown)
+            sample.roomName = "客厅"
+            Language.changeLocale("zh")
         }
 
         function test_unbind_confirmation_cancel() {

@@ -140,15 +140,21 @@ private Q_SLOTS:
         QCOMPARE(profileCode(), 200);
     }
 
-    void signOutEmptiesTheStore()
+    // The account's data goes; the installation's language and theme stay.
+    void signOutErasesTheAccountData()
     {
         QVERIFY(m_user->signedIn());
         CacheUtils::instance()->write("app_locale", "en");
         CacheUtils::instance()->write("app_theme", "dark");
         m_user->signOut();
         QVERIFY(!m_user->signedIn());
-        QCOMPARE(storeOnDisk(), QJsonObject());
-        QCOMPARE(LocaleState::instance()->localeString(), QStringLiteral("auto"));
+        const QJsonObject onDisk = storeOnDisk();
+        QVERIFY(!onDisk.contains("user_info"));
+        QCOMPARE(onDisk.value("app_locale").toString(), QStringLiteral("en"));
+        QCOMPARE(onDisk.value("app_theme").toString(), QStringLiteral("dark"));
+        QCOMPARE(LocaleState::instance()->localeString(), QStringLiteral("en"));
+        CacheUtils::instance()->remove("app_locale");
+        CacheUtils::instance()->remove("app_theme");
         // Signed out, a call that needs the token is not sent.
         QCOMPARE(profileCode(), 203);
     }
@@ -188,7 +194,7 @@ private Q_SLOTS:
 
         m_user->signOut();
         QVERIFY(!m_user->signedIn());
-        QCOMPARE(storeOnDisk(), QJsonObject());
+        QVERIFY(!storeOnDisk().contains("user_info"));
     }
 
     void recoverThePasswordAndSignInWithTheNewOne()

@@ -493,6 +493,89 @@ private Q_SLOTS:
         QCOMPARE(m_home->mqtt()->mqttConnectState(), -1);
     }
 
+    // Account A signs out and account B signs in: nothing of A shows while B's list is on the way
+    // or when it fails, and B's broker session subscribes only B's topics.
+    void nextAccountSeesNothingOfThePrevious_data()
+    {
+        QTest::addColumn<bool>("secondLoadFails");
+        QTest::newRow("second list fails") << true;
+        QTest::newRow("second list arrives") << false;
+    }
+    void nextAccountSeesNothingOfThePrevious()
+    {
+        QFETCH(bool, secondLoadFails);
+        answerList(m_list);
+        m_home->onReady();
+        signIn(7);
+        QTRY_COMPARE_WITH_TIMEOUT(m_home->devices().size(), 5, 10000);
+        QVERIFY(m_home->mqtt()->topics().contains("su/pcSw3/tokpcsw/server"));
+        QCOMPARE(m_home->unreadCount(), 3);
+
+        m_user->removeSignInInfo();
+        QCOMPARE(m_home->devices().size(), 0);
+        QCOMPARE(m_home->rooms().size(), 1);
+        QCOMPARE(m_home->roomTabs().size(), 1);
+        QVERIFY(m_home->homes().isEmpty());
+        QCOMPARE(m_home->unreadCount(), 0);
+        QCOMPARE(m_home->shareMeCount(), 0);
+        QVERIFY(m_home->mqtt()->topics().isEmpty());
+
+        const QJsonObject second = readFixture("device_list_second_account.json");
+        QVERIFY(!second.isEmpty());
+        if (secondLoadFails)
+            m_cloud.setHandler([](const LoopbackCloud::Request &) { return LoopbackCloud::answer(500, "服务异常"); });
+        else
+            answerList(second);
+        m_cloud.clearRequests();
+        QSignalSpy loaded(m_home, &HomeController::dataListLoaded);
+        signIn(8);
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(m_cloud.requestsTo("device/device_list_v2").size(), 1);
+        if (secondLoadFails) {
+            QCOMPARE(loaded.first().first().toInt(), 500);
+            QCOMPARE(m_home->devices().size(), 0);
+            QCOMPARE(m_home->rooms().size(), 1);
+            QVERIFY(m_home->mqtt()->topics().isEmpty());
+        } else {
+            QCOMPARE(loaded.first().first().toInt(), 200);
+            QCOMPARE(idsOf(m_home->devices()), QList<qint64>{31});
+            QCOMPARE(m_home->mqtt()->topics(), (QStringList{"user/8/client", "su/switch1/tokhall/server"}));
+        }
+        QCOMPARE(m_home->unreadCount(), 0);
+    }
+
+    // A list answer for an account that signed out while it was on the way is dropped: it reaches
+    // neither the screen nor the store.
+    void answerForASignedOutAccountIsDropped()
+    {
+        m_home->onReady();
+        m_cloud.setHandler([this](const LoopbackCloud::Request &r) {
+            if (r.path == "device/device_list_v2" && m_user->signedIn())
+                m_user->removeSignInInfo();
+            return LoopbackCloud::answer(200, "ok", m_list);
+        });
+        QSignalSpy loaded(m_home, &HomeController::dataListLoaded);
+        signIn(7);
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(!m_user->signedIn());
+        QCOMPARE(m_home->devices().size(), 0);
+        QVERIFY(!store()->contains("deviceList"));
+        QVERIFY(m_home->mqtt()->topics().isEmpty());
+    }
+
+    // Signing in reloads from the cloud even when a list is at hand (here a copy in the store).
+    void signingInForcesTheReload()
+    {
+        m_home->onReady();
+        answerList(readFixture("device_list_second_account.json"));
+        store()->writeJson("deviceList", m_list);
+        QSignalSpy loaded(m_home, &HomeController::dataListLoaded);
+        signIn(8);
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(m_cloud.requestsTo("device/device_list_v2").size(), 1);
+        QCOMPARE(idsOf(m_home->devices()), QList<qint64>{31});
+    }
+
     // A stored session signed in at start loads the store copy without asking the cloud.
     void startWithStoreCopy()
     {

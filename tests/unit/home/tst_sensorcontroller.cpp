@@ -457,6 +457,33 @@ private Q_SLOTS:
         QVERIFY(m_cloud.requestsTo("device/device_list_v2").isEmpty());
     }
 
+    // The indicator light gives feedback: sent (and the panel closes) with a broker session,
+    // "网络异常" (and the panel stays) without one.
+    void ledSettingFeedback_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("broker connected") << true << "已经发送";
+        QTest::newRow("no broker session") << false << "网络异常";
+    }
+    void ledSettingFeedback()
+    {
+        QFETCH(bool, connected);
+        QFETCH(QString, toast);
+        if (connected)
+            QVERIFY(m_watch.connect(m_home->mqtt()));
+        SensorSettingController *c = openSettings(device());
+        QSignalSpy set(c, &SensorSettingController::ledSet);
+        c->ledSetting(1);
+        QCOMPARE(toastText(), toast);
+        QCOMPARE(set.count(), connected ? 1 : 0);
+        if (connected) {
+            QVERIFY(m_watch.waitFor(1));
+            QCOMPARE(m_watch.heard.first().message,
+                     (QJsonObject{{"c", "B"}, {"s", 1}, {"tk", md5("tokoutletoutlet1B")}}));
+        }
+    }
+
     // The commands of the device screens, as the device hears them.
     void commands()
     {
