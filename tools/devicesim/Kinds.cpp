@@ -177,14 +177,22 @@ void PcMonitorDevice::powerCycle(int offMs)
 // ---- PC power-switch card --------------------------------------------------------------------
 
 PcSwitchCard::PcSwitchCard(const DeviceContext &ctx, const QString &productName, const QString &chipId,
-                           const QString &fw, QObject *parent)
+                           const QString &fw, const Pc &pc, QObject *parent)
     : SimDevice(ctx, productName, chipId, fw, parent)
+    , m_telemetry(pc.laptop)
     , m_agent(
-          &m_telemetry, QStringLiteral("1.0.0.5"), QStringLiteral("windows"),
+          &m_telemetry, pc.clientVersion, pc.platform,
           [this](const QJsonObject &m) { return m_clientLink.publish(serverTopic(), m); },
           [this] { return m_pcBoot.elapsed() / 1000; })
+    , m_pcOn(pc.on)
+    , m_fleetClientVersion(pc.clientVersion)
 {
     m_pcBoot.start();
+    m_agent.setOnUnbind([this] {
+        qInfo().noquote() << clientId() << "PC client unbound itself";
+        m_clientUnbound = true;
+        m_clientLink.close();
+    });
     connect(&m_clientLink, &MqttLink::messageArrived, this, [this](const QString &, const QJsonObject &m) {
         if (m.value("t").toString() != QLatin1String("M2PC"))
             return; // the card's own status and the client's own pushes come back here too
@@ -196,6 +204,52 @@ PcSwitchCard::PcSwitchCard(const DeviceContext &ctx, const QString &productName,
     });
 }
 
+void PcSwitchCard::controlKind(const QJsonObject &settings)
+{
+    m_agent.setVersion(settings.value("clientVersion").toString(m_fleetClientVersion));
+    const QJsonValue stuck = settings.value("stuckShutdown");
+    if (!stuck.isDouble() && m_closing && m_stuck) {
+        // Taken back: the PC recovers from its hang and its client starts again.
+        ++m_pcGeneration;
+        m_closing = false;
+        m_stuck = false;
+        later(kBootMs, [this] { clientUp(); });
+        return;
+    }
+    if (!stuck.isDouble() || !m_pcOn)
+        return;
+    const int from = qBound(0, stuck.toInt(), kShutdownResetSeconds - 1);
+    if (m_closing && m_stuck) {
+        // Already hanging: the count moves to the given seconds.
+        m_shutdownOffset = from;
+        m_shutdownSince.start();
+        return;
+    }
+    ++m_pcGeneration;
+    beginShutdown(true, from);
+}
+
+qint64 PcSwitchCard::shutdownSeconds() const
+{
+    return m_shutdownSince.elapsed() / 1000 + m_shutdownOffset;
+}
+
+void PcSwitchCard::beginShutdown(bool stuck, int fromSeconds)
+{
+    m_closing = true;
+    m_stuck = stuck;
+    m_shutdownOffset = fromSeconds;
+    m_shutdownSince.start();
+    clientDown(true);
+    if (!stuck) {
+        later(kShutdownMs, [this] {
+            m_closing = false;
+            m_pcOn = false;
+            publishStatus();
+        });
+    }
+}
+
 void PcSwitchCard::onRegistered(const QString &)
 {
     m_ctx.registrar->registerDevice(m_productName, m_chipId, QStringLiteral("pcclient"), QStringLiteral("1.0.0.5"), 0,
@@ -203,20 +257,30 @@ void PcSwitchCard::onRegistered(const QString &)
                                         m_clientUser = r.user;
                                         m_clientPass = r.password;
                                         if (m_pcOn && !m_closing)
-                                            clientUp();
+                                            later(1500, [this] { clientUp(); });
                                     });
 }
 
 void PcSwitchCard::tick()
 {
     m_caseTemp = drift(m_caseTemp, 0.2, m_pcOn ? 32 : 26, m_pcOn ? 41 : 31);
+    // A shutdown that hangs: the card resets its shutdown state and the PC stays on (its client
+    // is gone until the PC is forced off and started again).
+    if (m_closing && m_stuck && shutdownSeconds() >= kShutdownResetSeconds) {
+        m_closing = false;
+        m_stuck = false;
+        publishStatus();
+    }
+    // While a shutdown runs the count is shown every couple of seconds.
+    if (m_closing && shutdownSeconds() % 2 == 0)
+        publishStatus();
 }
 
 QJsonObject PcSwitchCard::status()
 {
     qint64 put = 0;
     if (m_closing)
-        put = m_shutdownSince.elapsed() / 1000;
+        put = shutdownSeconds();
     else if (m_pcOn)
         put = m_pcBoot.elapsed() / 1000;
     QJsonObject s{{"r", rssi()},
@@ -255,14 +319,7 @@ bool PcSwitchCard::command(const QString &code, const QJsonObject &m)
         if (locked || !m_pcOn || m_closing)
             break;
         ++m_pcGeneration;
-        m_closing = true;
-        m_shutdownSince.start();
-        clientDown(true);
-        later(8000, [this] {
-            m_closing = false;
-            m_pcOn = false;
-            publishStatus();
-        });
+        beginShutdown(false, 0);
         break;
     case 2: // power on
         if (locked || m_pcOn)
@@ -279,7 +336,7 @@ bool PcSwitchCard::command(const QString &code, const QJsonObject &m)
             m_pcBoot.start();
             publishStatus();
         });
-        later(10000, [this] { clientUp(); });
+        later(kBootMs, [this] { clientUp(); });
         break;
     case 4: // force off: the card holds the button for four seconds
         if (locked || !m_pcOn)
@@ -307,21 +364,25 @@ void PcSwitchCard::powerOn(int delayMs)
         m_closing = false;
         m_pcBoot.start();
         publishStatus();
-        later(8000, [this] { clientUp(); }); // the PC client starts with the system
+        later(kBootMs, [this] { clientUp(); }); // the PC client starts with the system
     });
 }
 
 void PcSwitchCard::powerOff(bool graceful)
 {
-    clientDown(graceful);
+    // A PC that loses power takes its client with it; the broker would send its last will, the
+    // client's "PCOFF", once the connection times out: it is sent at once here.
+    clientDown(true);
+    Q_UNUSED(graceful);
     m_closing = false;
+    m_stuck = false;
     m_pcOn = false;
     publishStatus();
 }
 
 void PcSwitchCard::clientUp()
 {
-    if (m_clientUser.isEmpty() || !m_pcOn || m_clientLink.isOpen())
+    if (m_clientUser.isEmpty() || !m_pcOn || m_closing || m_clientUnbound || m_clientLink.isOpen())
         return;
     MqttLink::Settings s;
     s.host = m_ctx.mqttHost;

@@ -87,14 +87,34 @@ class PcSwitchCard : public SimDevice
 {
     Q_OBJECT
 public:
+    struct Pc
+    {
+        QString clientVersion = QStringLiteral("1.0.0.5");
+        QString platform = QStringLiteral("windows");
+        bool laptop = false; // a laptop reports its battery
+        bool on = true;
+    };
+    // How long a PC takes from the power button to its client reporting, and a normal shutdown.
+    static constexpr int kBootMs = 10000;
+    static constexpr int kShutdownMs = 9000;
+    // The card gives up a shutdown that has not ended after this many seconds.
+    static constexpr int kShutdownResetSeconds = 185;
+
     PcSwitchCard(const DeviceContext &ctx, const QString &productName, const QString &chipId, const QString &fw,
-                 QObject *parent = nullptr);
+                 const Pc &pc, QObject *parent = nullptr);
+
 
 protected:
     QJsonObject status() override;
     bool command(const QString &code, const QJsonObject &message) override;
     void onRegistered(const QString &token) override;
     void tick() override;
+    // Control keys: "stuckShutdown": seconds — a shutdown that hangs (the PC never goes off),
+    // counting from those seconds, so that the stuck-shutdown hint and the countdown before the
+    // card gives up can be seen (without the key a hanging shutdown ends and the PC recovers);
+    // "clientVersion": the version the PC client reports (absent: the fleet's), "1.0.0.2" brings
+    // the application's update hint.
+    void controlKind(const QJsonObject &settings) override;
 
 private:
     void powerOn(int delayMs);
@@ -102,8 +122,10 @@ private:
     void clientUp();
     void clientDown(bool signOff);
     void later(int ms, std::function<void()> step);
+    void beginShutdown(bool stuck, int fromSeconds);
+    qint64 shutdownSeconds() const;
 
-    PcTelemetry m_telemetry{false};
+    PcTelemetry m_telemetry;
     MqttLink m_clientLink;
     PcClientAgent m_agent;
     QString m_clientUser, m_clientPass;
@@ -114,6 +136,10 @@ private:
     double m_caseTemp = 33.5;
     QElapsedTimer m_pcBoot;
     QElapsedTimer m_shutdownSince;
+    int m_shutdownOffset = 0;
+    bool m_stuck = false;
+    bool m_clientUnbound = false; // the PC client unbound itself and stays off the broker
+    QString m_fleetClientVersion;
     int m_pcGeneration = 0; // invalidates delayed PC steps when a new command overrides them
 };
 

@@ -88,7 +88,12 @@ QJsonObject PcTelemetry::detail(const QString &kind) const
                                                           {"Power", round1(15 + m_gpu * 1.5)},
                                                           {"Memory", QJsonObject{{"Total", 12288},
                                                                                  {"Free", 12288 - used},
-                                                                                 {"Used", used}}}}}}};
+                                                                                 {"Used", used}}}},
+                                              QJsonObject{{"Name", "Intel UHD Graphics 770"},
+                                                          {"Temp", qRound(m_cpuTemp) - 2},
+                                                          {"Load", round1(m_gpu / 3)},
+                                                          {"Power", -99},
+                                                          {"Memory", QJsonObject{{"Total", 2048}, {"Free", 1790}, {"Used", 258}}}}}}};
     }
     if (kind == QLatin1String("hdd")) {
         return QJsonObject{{"t", "PC2M"},
@@ -107,19 +112,18 @@ QJsonObject PcTelemetry::detail(const QString &kind) const
                                                   QJsonObject{{"Name", "Wi-Fi"}, {"Upload", 0}, {"Download", 0}}}}};
     }
     if (kind == QLatin1String("batt")) {
-        const QJsonObject b = m_laptop ? QJsonObject{{"isCharging", true}, {"cycleCount", 212}, {"stateOfcharge", m_battery},
-                                                     {"fullyCharged", false}, {"health", 93}, {"acConnected", true},
-                                                     {"acWatts", 65}}
-                                       : QJsonObject{{"isCharging", -99}, {"cycleCount", -99}, {"stateOfcharge", -99},
-                                                     {"fullyCharged", -99}, {"health", -99}, {"acConnected", -99},
-                                                     {"acWatts", -99}};
+        // A desktop has no battery: its list is empty.
+        if (!m_laptop)
+            return QJsonObject{{"t", "PC2M"}, {"Battery", QJsonArray{}}};
+        const QJsonObject b{{"isCharging", true}, {"cycleCount", 212}, {"stateOfcharge", m_battery}, {"fullyCharged", false},
+                            {"health", 93},       {"acConnected", true}, {"acWatts", 65}};
         return QJsonObject{{"t", "PC2M"}, {"Battery", QJsonArray{b}}};
     }
     if (kind == QLatin1String("mbd")) {
         return QJsonObject{{"t", "PC2M"},
                            {"MBD", QJsonArray{QJsonObject{{"Name", "ASUS PRIME B660M-A"},
                                                           {"Temp", qRound(m_boardTemp)},
-                                                          {"Fan", QJsonArray{900 + qRound(m_cpu * 8), 750}}}}}};
+                                                          {"Fan", QJsonArray{900 + qRound(m_cpu * 8), 750, 1320}}}}}};
     }
     return {};
 }
@@ -157,7 +161,7 @@ PcClientAgent::PcClientAgent(PcTelemetry *telemetry, QString version, QString pl
     , m_publish(std::move(publish))
     , m_uptime(std::move(uptime))
 {
-    m_push.setInterval(1000);
+    m_push.setSingleShot(true);
     connect(&m_push, &QTimer::timeout, this, &PcClientAgent::push);
 }
 
@@ -167,14 +171,20 @@ void PcClientAgent::handle(const QJsonObject &request)
     if (s == QLatin1String("start")) {
         const QString kind = request.value("type").toString();
         static const QStringList kinds{"all", "cpu", "gpu", "hdd", "net", "batt", "mbd"};
-        m_kind = kinds.contains(kind) ? kind : QStringLiteral("all");
-        m_lastAsked.restart();
-        if (!m_push.isActive()) {
-            m_push.start();
+        const QString asked = kinds.contains(kind) ? kind : QStringLiteral("all");
+        const bool changed = asked != m_kind;
+        m_kind = asked;
+        // A new kind is answered at once; a repeated request keeps the rhythm.
+        if (!m_push.isActive() || changed) {
+            m_push.stop();
             push();
         }
-    } else if (s == QLatin1String("stop") || s == QLatin1String("unbind")) {
+    } else if (s == QLatin1String("stop")) {
         stopPushing();
+    } else if (s == QLatin1String("unbind")) {
+        signOff();
+        if (m_onUnbind)
+            m_onUnbind();
     }
 }
 
@@ -189,20 +199,23 @@ void PcClientAgent::signOff()
     m_publish(QJsonObject{{"t", "PCOFF"}});
 }
 
+void PcClientAgent::scheduleNext()
+{
+    m_push.start(500 + QRandomGenerator::global()->bounded(1301));
+}
+
 void PcClientAgent::push()
 {
-    // Nobody has asked for a minute: the screen that asked is gone.
-    if (!m_lastAsked.isValid() || m_lastAsked.elapsed() > 60000) {
-        stopPushing();
-        return;
-    }
     m_telemetry->step();
-    m_publish(m_telemetry->summary(m_version, m_platform, m_uptime()));
-    if (m_kind != QLatin1String("all"))
+    if (m_kind == QLatin1String("all")) {
+        m_publish(m_telemetry->summary(m_version, m_platform, m_uptime()));
+        if (m_frame % 3 == 0)
+            m_publish(m_telemetry->thumbnail(m_frame / 3));
+        ++m_frame;
+    } else {
         m_publish(m_telemetry->detail(m_kind));
-    else if (m_frame % 3 == 0)
-        m_publish(m_telemetry->thumbnail(m_frame / 3));
-    ++m_frame;
+    }
+    scheduleNext();
 }
 
 } // namespace devicesim

@@ -8,14 +8,16 @@
 #include <functional>
 
 // A computer's changing figures as its PC client reports them, and the PC client's side of the
-// "M2PC" conversation: after "start" it pushes the summary every second (and the asked detail kind,
-// and a screen thumbnail now and then) until "stop", or until nobody has asked for a minute.
+// "M2PC" conversation: after "start" it pushes the asked kind (the summary, with a screen thumbnail
+// now and then, or one detail kind) 0.5 to 1.8 s apart, as a real client on a busy computer does,
+// until "stop"; after "unbind" it signs off and unbinds itself.
 namespace devicesim {
 
 class PcTelemetry
 {
 public:
     explicit PcTelemetry(bool laptop);
+    bool laptop() const { return m_laptop; }
 
     void step(); // one second of change
     double cpuLoad() const { return m_cpu; }
@@ -47,6 +49,13 @@ public:
     PcClientAgent(PcTelemetry *telemetry, QString version, QString platform, Publish publish,
                   std::function<qint64()> uptime, QObject *parent = nullptr);
 
+    // The version the client reports (an outdated one brings the application's update hint).
+    void setVersion(const QString &version) { m_version = version; }
+    QString version() const { return m_version; }
+    // Called after "unbind": the owner takes the client off the broker for good.
+    void setOnUnbind(std::function<void()> onUnbind) { m_onUnbind = std::move(onUnbind); }
+    QString kind() const { return m_kind; }
+
     // An "M2PC" request whose command token has been checked.
     void handle(const QJsonObject &request);
     void stopPushing();
@@ -62,8 +71,10 @@ private:
     QString m_platform;
     Publish m_publish;
     std::function<qint64()> m_uptime;
+    void scheduleNext();
+
     QTimer m_push;
-    QElapsedTimer m_lastAsked;
+    std::function<void()> m_onUnbind;
     QString m_kind = QStringLiteral("all");
     int m_frame = 0;
 };

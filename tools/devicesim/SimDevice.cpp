@@ -277,9 +277,13 @@ void SimDevice::startFirmwareUpdate()
 {
     if (m_updating)
         return;
+    // The application takes 10 s without a status as offline, and a status during the update
+    // would end its update state: a fresh status just before the start, and an update that is
+    // over well within the limit.
+    publishStatus();
     m_updating = true;
     publish(QJsonObject{{"t", "O"}, {"s", "st"}, {"cv", m_fw}}, 1);
-    QTimer::singleShot(8000, this, [this, gen = m_generation] {
+    QTimer::singleShot(kFirmwareUpdateMs, this, [this, gen = m_generation] {
         if (gen != m_generation)
             return;
         m_fw = bumpVersion(m_fw);

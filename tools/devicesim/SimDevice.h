@@ -30,6 +30,9 @@ class SimDevice : public QObject
 {
     Q_OBJECT
 public:
+    // How long a firmware update keeps the device silent (statuses pause meanwhile).
+    static constexpr int kFirmwareUpdateMs = 6000;
+
     SimDevice(const DeviceContext &ctx, const QString &productName, const QString &chipId, const QString &fw,
               QObject *parent = nullptr);
 

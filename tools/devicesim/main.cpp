@@ -24,11 +24,20 @@ using namespace devicesim;
 
 namespace {
 
-SimDevice *makeDevice(const QString &kind, const DeviceContext &ctx, const QString &pn, const QString &chip,
-                      const QString &fw, QObject *parent)
+SimDevice *makeDevice(const QJsonObject &d, const DeviceContext &ctx, QObject *parent)
 {
-    if (kind == QLatin1String("pcswitch"))
-        return new PcSwitchCard(ctx, pn, chip, fw, parent);
+    const QString kind = d.value("kind").toString();
+    const QString pn = d.value("productName").toString();
+    const QString chip = d.value("chipId").toString();
+    const QString fw = d.value("fw").toString();
+    if (kind == QLatin1String("pcswitch")) {
+        PcSwitchCard::Pc pc;
+        pc.clientVersion = d.value("pcClientVersion").toString(pc.clientVersion);
+        pc.platform = d.value("pcPlatform").toString(pc.platform);
+        pc.laptop = d.value("laptop").toBool(false);
+        pc.on = d.value("pcOn").toBool(true);
+        return new PcSwitchCard(ctx, pn, chip, fw, pc, parent);
+    }
     if (kind == QLatin1String("pcmonitor"))
         return new PcMonitorDevice(ctx, pn, chip, fw, parent);
     if (kind == QLatin1String("outlet"))
@@ -86,8 +95,7 @@ int main(int argc, char *argv[])
     ProvisioningAp *ap = nullptr;
     for (const QJsonValue &v : fleet.value("devices").toArray()) {
         const QJsonObject d = v.toObject();
-        SimDevice *dev = makeDevice(d.value("kind").toString(), ctx, d.value("productName").toString(),
-                                    d.value("chipId").toString(), d.value("fw").toString(), &app);
+        SimDevice *dev = makeDevice(d, ctx, &app);
         if (!dev) {
             std::fprintf(stderr, "devicesim: unknown kind %s\n", qPrintable(d.value("kind").toString()));
             return 2;
