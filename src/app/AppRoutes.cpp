@@ -2,6 +2,7 @@
 
 #include "account/AccountRoutes.h"
 #include "admin/AdminRoutes.h"
+#include "automation/AutomationRoutes.h"
 #include "core/CoreRoutes.h"
 #include "home/DeviceKind.h"
 #include "home/HomeRoutes.h"
@@ -10,7 +11,7 @@
 QList<RouteNode> appRoutes()
 {
     RouteNode start{"/", modulePage(QStringLiteral("app/StartView.qml")), homeBinding};
-    start.children = adminRoutes() + homeRoutes() + DeviceKinds::routes();
+    start.children = adminRoutes() + homeRoutes() + DeviceKinds::routes() + AutomationRoutes::routes();
 
     RouteNode common = commonRoute();
     common.children += coreCommonRoutes();

@@ -10,13 +10,13 @@ import Vandu
 Item {
     id: picker
 
-    property alias initial: pickerState.initial
-    property alias minYear: pickerState.minYear
-    property alias maxYear: pickerState.maxYear
-    property alias columnFormat: pickerState.columnFormat
-    property alias unitLabels: pickerState.unitLabels
-    property alias monthNames: pickerState.monthNames
-    readonly property alias pickerState: pickerState
+    property alias initial: wheelState.initial
+    property alias minYear: wheelState.minYear
+    property alias maxYear: wheelState.maxYear
+    property alias columnFormat: wheelState.columnFormat
+    property alias unitLabels: wheelState.unitLabels
+    property alias monthNames: wheelState.monthNames
+    readonly property alias pickerState: wheelState
     property int rowHeight: 50
 
     signal dateTimeChanged(string text)
@@ -25,7 +25,7 @@ Item {
     implicitWidth: 360
 
     MyCupertinoDatePickerState {
-        id: pickerState
+        id: wheelState
         onDateTimeChanged: text => picker.dateTimeChanged(text)
     }
 
@@ -49,7 +49,7 @@ Item {
         anchors.rightMargin: 8
 
         Repeater {
-            model: pickerState.columns
+            model: wheelState.columns
             delegate: Tumbler {
                 id: wheel
 
@@ -57,29 +57,29 @@ Item {
                 required property int index
 
                 objectName: "wheel_" + modelData
-                width: wheels.width / Math.max(1, pickerState.columns.length)
+                width: wheels.width / Math.max(1, wheelState.columns.length)
                 height: picker.height
                 visibleItemCount: Math.max(1, Math.floor(picker.height / picker.rowHeight) | 1)
                 wrap: false
                 focus: index === 0
                 activeFocusOnTab: true
-                model: modelData === "day" ? pickerState.daysInMonth
-                                           : (modelData === "year" ? pickerState.yeardi
-                                                                   : pickerState.entryCount(modelData))
+                model: modelData === "day" ? wheelState.daysInMonth
+                                           : (modelData === "year" ? wheelState.yeardi
+                                                                   : wheelState.entryCount(modelData))
                 // Set once the wheel stands at the chosen value: only moves after that are choices.
                 property bool placed: false
                 Component.onCompleted: {
-                    currentIndex = pickerState.currentIndex(modelData)
+                    currentIndex = wheelState.currentIndex(modelData)
                     placed = true
                 }
                 // A wheel that the user (or a keyboard or mouse-wheel step) moved reports its entry.
-                onCurrentIndexChanged: if (placed && currentIndex >= 0 && currentIndex !== pickerState.currentIndex(modelData))
-                                           pickerState.choose(modelData, currentIndex)
-                onCountChanged: if (placed && currentIndex !== pickerState.currentIndex(modelData))
-                                    currentIndex = pickerState.currentIndex(modelData)
+                onCurrentIndexChanged: if (placed && currentIndex >= 0 && currentIndex !== wheelState.currentIndex(modelData))
+                                           wheelState.choose(modelData, currentIndex)
+                onCountChanged: if (placed && currentIndex !== wheelState.currentIndex(modelData))
+                                    currentIndex = wheelState.currentIndex(modelData)
 
                 Connections {
-                    target: pickerState
+                    target: wheelState
                     enabled: wheel.modelData === "day"
                     function onDayWheelMoved(index) { wheel.currentIndex = index }
                 }
@@ -99,7 +99,7 @@ Item {
 
                 delegate: Label {
                     required property int index
-                    text: pickerState.entryText(wheel.modelData, index)
+                    text: wheelState.entryText(wheel.modelData, index)
                     font.pixelSize: 20
                     color: ThemeState.textColor
                     horizontalAlignment: Text.AlignHCenter
