@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
 
-    const QVariantMap linuxMap = DeviceInfo::linuxInfo(QStringLiteral("1.0.0"),
-                                                    [&bytes](const QString &) { return std::optional<QByteArray>(bytes); });
+    const QVariantMap linuxMap = DeviceInfo::linuxInfo(
+        QStringLiteral("1.0.0"), [&bytes](const QString &) { return std::optional<QByteArray>(bytes); });
     if (linuxMap.size() != 5 || linuxMap.value(QStringLiteral("brand")).toString().isEmpty())
         std::abort();
 

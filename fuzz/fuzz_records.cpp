@@ -16,7 +16,7 @@
 #include <cstdlib>
 
 namespace {
-template <typename T>
+template<typename T>
 void mustExplain(const Result<T> &r)
 {
     if (!r.ok() && r.error().isEmpty())
@@ -28,7 +28,8 @@ void checkDevice(const DeviceModel &d)
     const bool topics = !d.productName.isEmpty() && !d.token.isEmpty();
     if (topics != !d.serverTopic.isEmpty() || topics != !d.clientTopic.isEmpty())
         std::abort();
-    if (d.uuid != d.productName + QLatin1Char('_') + d.token || d.clientId != d.productName + QLatin1Char('_') + d.chipId)
+    if (d.uuid != d.productName + QLatin1Char('_') + d.token
+        || d.clientId != d.productName + QLatin1Char('_') + d.chipId)
         std::abort();
     if (d.mode.isEmpty())
         std::abort();

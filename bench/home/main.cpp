@@ -11,12 +11,12 @@
 // alternating, and compared as medians. Peak memory is the process's peak resident set (VmHWM)
 // half a second after that frame. Run offscreen with the software renderer so that both sides draw
 // the same way.
+#include "app/MyApp.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
 #include "core/ControllerRegistry.h"
 #include "home/HomeController.h"
 #include "messaging/MQTTState.h"
-#include "app/MyApp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,7 +65,8 @@ void report(const char *what, qint64 value)
 // After the first frame (or the frame with the devices): the peak memory half a second later.
 void reportPeakAndQuit()
 {
-    const int hold = qEnvironmentVariableIsSet("VANDU_BENCH_HOLD_MS") ? qEnvironmentVariableIntValue("VANDU_BENCH_HOLD_MS") : 500;
+    const int hold =
+        qEnvironmentVariableIsSet("VANDU_BENCH_HOLD_MS") ? qEnvironmentVariableIntValue("VANDU_BENCH_HOLD_MS") : 500;
     QTimer::singleShot(hold, [] {
         report("PEAK", peakResidentKb());
         QCoreApplication::quit();
@@ -92,8 +93,11 @@ QJsonObject deviceList()
     QJsonArray rooms;
     for (int r = 1; r <= 4; ++r)
         rooms.append(QJsonObject{{"id", r}, {"roomName", QStringLiteral("房间 %1").arg(r)}});
-    return QJsonObject{{"deviceList", devices}, {"roomList", rooms}, {"homeList", QJsonArray{QJsonObject{{"id", 1}}}},
-                       {"noReadMsgCount", 5}, {"sharMeDeviceCount", 20}};
+    return QJsonObject{{"deviceList", devices},
+                       {"roomList", rooms},
+                       {"homeList", QJsonArray{QJsonObject{{"id", 1}}}},
+                       {"noReadMsgCount", 5},
+                       {"sharMeDeviceCount", 20}};
 }
 
 // Where the time of a start goes, on stderr when VANDU_BENCH_TRACE is set.
@@ -120,11 +124,14 @@ int runMinimal()
     if (!window)
         return 1;
     trace("frame loaded");
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] {
-        trace("frame swapped");
-        report("FRAME", 0);
-        reportPeakAndQuit();
-    }, Qt::SingleShotConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [] {
+            trace("frame swapped");
+            report("FRAME", 0);
+            reportPeakAndQuit();
+        },
+        Qt::SingleShotConnection);
     return QApplication::exec();
 }
 
@@ -133,11 +140,12 @@ class RedrawProbe : public QObject
 {
     Q_OBJECT
 public:
-    Q_INVOKABLE int hit(const QString &uuid, const QVariant &)
+    Q_INVOKABLE int hit(const QString &uuid, const QVariant &) { return ++m_hits[uuid]; }
+    Q_INVOKABLE void created(const QString &uuid)
     {
-        return ++m_hits[uuid];
+        ++m_created[uuid];
+        ++m_alive[uuid];
     }
-    Q_INVOKABLE void created(const QString &uuid) { ++m_created[uuid]; ++m_alive[uuid]; }
     Q_INVOKABLE void destroyed(const QString &uuid) { --m_alive[uuid]; }
 
     QHash<QString, int> m_hits;
@@ -158,7 +166,9 @@ int prepareStore(const QString &dir)
 {
     CacheUtils *store = CacheUtils::open(QDir(dir).filePath(QStringLiteral("settings.json")));
     store->writeJson(QStringLiteral("user_info"),
-                     QJsonObject{{"uid", 7}, {"nickname", "bench"}, {"token", "bench-token"},
+                     QJsonObject{{"uid", 7},
+                                 {"nickname", "bench"},
+                                 {"token", "bench-token"},
                                  {"auth", QJsonObject{{"user", "bench-u"}, {"pass", "bench-p"}}}});
     store->writeJson(QStringLiteral("deviceList"), deviceList());
     store->flush();
@@ -196,8 +206,10 @@ int runHome(const QString &dir, bool redraw)
     QObject::connect(home, &HomeController::roomTabsChanged, window, [] { trace("room tabs"); });
     QObject::connect(home, &HomeController::deviceListChanged, window, [] { trace("devices listed"); });
     QObject::connect(home, &HomeController::dataListLoaded, window, [] { trace("list loaded and seeded"); });
-    QObject::connect(window, &QQuickWindow::beforeRendering, window, [] { trace("render"); }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [] { trace("sync"); }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::beforeRendering, window, [] { trace("render"); }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window, [] { trace("sync"); }, Qt::DirectConnection);
     QObject::connect(home, &CommonController::readyChanged, window, [] { trace("home ready"); });
     QObject::connect(home->mqtt(), &MQTTClass::mqttConnectStateChanged, window, [] { trace("broker state"); });
     QTimer::singleShot(0, window, [] { trace("event loop"); });
@@ -317,8 +329,9 @@ int runDriver()
         homePeak << h.peakKb;
     }
     const qint64 mf = median(minFrame), hf = median(homeFrame), mp = median(minPeak), hp = median(homePeak);
-    std::printf("start-up to first frame (median of %d, ms): minimal window %lld, home with %d devices %lld, ratio %.2f\n",
-                kRounds, static_cast<long long>(mf), kDevices, static_cast<long long>(hf), double(hf) / double(mf));
+    std::printf(
+        "start-up to first frame (median of %d, ms): minimal window %lld, home with %d devices %lld, ratio %.2f\n",
+        kRounds, static_cast<long long>(mf), kDevices, static_cast<long long>(hf), double(hf) / double(mf));
     std::printf("peak resident memory (median, kB): minimal window %lld, home with %d devices %lld, ratio %.2f\n",
                 static_cast<long long>(mp), kDevices, static_cast<long long>(hp), double(hp) / double(mp));
     std::printf("one device's message:\n");

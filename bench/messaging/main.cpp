@@ -9,9 +9,9 @@
 // Then resident memory is sampled while a million more messages go through (target: flat).
 //
 //   bench_messaging [--messages 100000] [--devices 20] [--rounds 3] [--memory-messages 1000000]
+#include "LocalBroker.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
-#include "LocalBroker.h"
 #include "messaging/MQTTState.h"
 #include "messaging/MqttClient.h"
 
@@ -64,7 +64,7 @@ int argValue(const QStringList &args, const QString &name, int fallback)
 
 // Runs the event loop until done() holds or the time is up. The loop sleeps between events (a
 // 20 ms tick wakes it to look again), so waiting costs the measured process nothing.
-template <typename F>
+template<typename F>
 bool spin(F done, int ms)
 {
     const QDeadlineTimer deadline(ms);
@@ -222,7 +222,8 @@ int main(int argc, char **argv)
             << QStringList{"-i", QStringLiteral("bench-pub-%1").arg(d), "-t", topics.at(d), "-q", "0", "-l"};
         QStringList quoted;
         for (const QString &a : std::as_const(cmd))
-            quoted << QLatin1Char('\'') + QString(a).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+            quoted << QLatin1Char('\'') + QString(a).replace(QLatin1Char('\''), QStringLiteral("'\\''"))
+                    + QLatin1Char('\'');
         pubCommands << quoted.join(QLatin1Char(' ')) + QStringLiteral(" < '%1' &").arg(files.at(d));
     }
     const QString pubScript = pubCommands.join(QLatin1Char('\n')) + QStringLiteral("\nwait\n");
@@ -241,23 +242,24 @@ int main(int argc, char **argv)
     };
 
     std::printf("burst: %d messages over %d device topics, %d rounds\n", burst, devices, rounds);
-    std::printf("%-6s %12s %12s %7s %9s %9s %12s %12s %7s\n", "round", "layer msg/s", "sub msg/s", "ratio",
-                "layer got", "sub got", "layer us/msg", "sub us/msg", "cpu x");
+    std::printf("%-6s %12s %12s %7s %9s %9s %12s %12s %7s\n", "round", "layer msg/s", "sub msg/s", "ratio", "layer got",
+                "sub got", "layer us/msg", "sub us/msg", "cpu x");
     QList<double> ratios;
     QList<double> cpuRatios;
     for (int r = 0; r < rounds; ++r) {
         const QString subOut = QDir(work.path()).filePath(QStringLiteral("sub%1.txt").arg(r));
         QProcess sub;
         sub.setStandardOutputFile(subOut);
-        sub.start("mosquitto_sub", broker.tlsArguments(kDevUser, kDevPass)
-                                       + QStringList{"-i", QStringLiteral("bench-sub-%1").arg(r), "-q", "0", "-F", "%U %t",
-                                                     "-t", kProbeTopic}
-                                       + [&] {
-                                             QStringList t;
-                                             for (const QString &topic : topics)
-                                                 t << "-t" << topic;
-                                             return t;
-                                         }());
+        sub.start(
+            "mosquitto_sub",
+            broker.tlsArguments(kDevUser, kDevPass)
+                + QStringList{"-i", QStringLiteral("bench-sub-%1").arg(r), "-q", "0", "-F", "%U %t", "-t", kProbeTopic}
+                + [&] {
+                      QStringList t;
+                      for (const QString &topic : topics)
+                          t << "-t" << topic;
+                      return t;
+                  }());
         // Both subscribers must be listening before the burst: probe until each has heard one.
         const bool ready = spin(
             [&] {
@@ -285,7 +287,7 @@ int main(int argc, char **argv)
                       return countLines(subOut) >= burst;
                   },
                   60000)
-              && all;
+            && all;
         const double subCpu = cpuSeconds(sub.processId()) - subCpu0;
         finish(pubs);
         sub.terminate();
@@ -296,8 +298,8 @@ int main(int argc, char **argv)
         const double ourUs = ours.messages ? 1e6 * ourCpu / ours.messages : 0;
         const double subUs = theirs.messages ? 1e6 * subCpu / theirs.messages : 0;
         cpuRatios << (subUs > 0 ? ourUs / subUs : 0);
-        std::printf("%-6d %12.0f %12.0f %7.3f %9d %9d %12.1f %12.1f %7.2f%s\n", r + 1, ours.rate(), theirs.rate(), ratio,
-                    ours.messages, theirs.messages, ourUs, subUs, cpuRatios.last(), all ? "" : "  (incomplete)");
+        std::printf("%-6d %12.0f %12.0f %7.3f %9d %9d %12.1f %12.1f %7.2f%s\n", r + 1, ours.rate(), theirs.rate(),
+                    ratio, ours.messages, theirs.messages, ourUs, subUs, cpuRatios.last(), all ? "" : "  (incomplete)");
         std::fflush(stdout);
     }
     std::sort(ratios.begin(), ratios.end());

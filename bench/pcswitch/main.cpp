@@ -98,8 +98,7 @@ struct Figures
     double workUs = 0;
 };
 
-Figures measure(const std::vector<QByteArray> &messages, PCSWController &pc, SubDataModel::Values &values,
-                qint64 &now)
+Figures measure(const std::vector<QByteArray> &messages, PCSWController &pc, SubDataModel::Values &values, qint64 &now)
 {
     std::vector<double> floors, works;
     volatile qsizetype sink = 0;

@@ -16,7 +16,10 @@ CommonController *userSignController()
 
 RouteNode signRoute(const char *name, const char *mode)
 {
-    return RouteNode{name, modulePage(QStringLiteral("account/UserSignView.qml")), signBinding, userSignController,
+    return RouteNode{name,
+                     modulePage(QStringLiteral("account/UserSignView.qml")),
+                     signBinding,
+                     userSignController,
                      {{QStringLiteral("mode"), QString::fromLatin1(mode)}}};
 }
 
@@ -24,7 +27,11 @@ RouteNode signRoute(const char *name, const char *mode)
 
 RouteNode userRoute()
 {
-    return RouteNode{"/user", modulePage(QStringLiteral("core/EmptyPage.qml")), userBinding, {}, {},
+    return RouteNode{"/user",
+                     modulePage(QStringLiteral("core/EmptyPage.qml")),
+                     userBinding,
+                     {},
+                     {},
                      {
                          signRoute("/signin", "signin"),
                          signRoute("/signup", "signup"),

@@ -1,7 +1,7 @@
 #include "account/UserController.h"
 
-#include "core/CacheUtils.h"
 #include "cloud/HttpsUtils.h"
+#include "core/CacheUtils.h"
 #include "core/Navigator.h"
 
 #include <QJsonValue>
@@ -9,8 +9,7 @@
 
 UserController::UserController(QObject *parent)
     : CommonController(parent)
-{
-}
+{}
 
 UserController::~UserController()
 {

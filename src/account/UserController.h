@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/CommonController.h"
 #include "cloud/SessionHooks.h"
 #include "cloud/UserInfoModel.h"
+#include "core/CommonController.h"
 
 #include <QJsonObject>
 #include <QVariantMap>
@@ -41,7 +41,10 @@ public:
     // Takes an answer body as the session and stores it unchanged. A body that does not decode as
     // a user record changes nothing and answers false.
     bool updateUserInfo(const QJsonObject &body);
-    Q_INVOKABLE bool updateUserInfo(const QVariantMap &body) { return updateUserInfo(QJsonObject::fromVariantMap(body)); }
+    Q_INVOKABLE bool updateUserInfo(const QVariantMap &body)
+    {
+        return updateUserInfo(QJsonObject::fromVariantMap(body));
+    }
     // Ends the session: empty record, the account data of the settings store erased (the
     // installation's own settings stay), signed out.
     Q_INVOKABLE void removeSignInInfo() override;

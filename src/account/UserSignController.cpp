@@ -1,15 +1,15 @@
 #include "account/UserSignController.h"
 
+#include "account/UserController.h"
+#include "cloud/HttpsUtils.h"
+#include "cloud/RegexUtil.h"
+#include "controls/Utils.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
 #include "core/ControllerRegistry.h"
 #include "core/DeviceInfo.h"
-#include "cloud/HttpsUtils.h"
 #include "core/LocaleState.h"
 #include "core/Navigator.h"
-#include "cloud/RegexUtil.h"
-#include "account/UserController.h"
-#include "controls/Utils.h"
 
 #include <QRegularExpression>
 
@@ -304,16 +304,17 @@ void UserSignController::sendSms(const QString &type)
     HttpsPostOptions options;
     options.context = this;
     options.errorCallback = [this](int, const QJsonValue &) { stopCountdown(text(QStringLiteral("重试"))); };
-    HttpsUtils().post(RequestBodyModel::of(path, body),
-                      [this](const QJsonObject &answer) {
-                          if (answer.value(QStringLiteral("code")).toInt() == 200 && !m_countdownRunning) {
-                              setCountdownSeconds(countdownStart);
-                              setCountdownRunning(true);
-                              _countdown();
-                          }
-                          Utils::toast(answer.value(QStringLiteral("msg")).toString());
-                      },
-                      options);
+    HttpsUtils().post(
+        RequestBodyModel::of(path, body),
+        [this](const QJsonObject &answer) {
+            if (answer.value(QStringLiteral("code")).toInt() == 200 && !m_countdownRunning) {
+                setCountdownSeconds(countdownStart);
+                setCountdownRunning(true);
+                _countdown();
+            }
+            Utils::toast(answer.value(QStringLiteral("msg")).toString());
+        },
+        options);
 }
 
 QJsonObject UserSignController::withDevice(const QVariantMap &form) const
@@ -342,22 +343,23 @@ void UserSignController::signInSubmit()
     form.insert(kDevice, m_clientInfo);
     setSignInForm(form);
     QPointer<UserSignController> self(this);
-    HttpsUtils().post(RequestBodyModel::of(QStringLiteral("user/signin"), withDevice(form)),
-                      [self](const QJsonObject &answer) {
-                          // The indicator closes even when the screen was left meanwhile.
-                          Utils::closeAllLoading();
-                          Utils::toast(answer.value(QStringLiteral("msg")).toString());
-                          if (!self || answer.value(QStringLiteral("code")).toInt() != 200)
-                              return;
-                          self->setFormValue(kSignIn, kPassword, QString());
-                          if (!self->userController()->updateUserInfo(answer.value(QStringLiteral("body")).toObject())) {
-                              // A record that does not decode is not a session: stay on the screen.
-                              Utils::toast(text(QStringLiteral("网络异常")));
-                              return;
-                          }
-                          Navigator::instance()->replace(QStringLiteral("/"));
-                      },
-                      loadingOptions());
+    HttpsUtils().post(
+        RequestBodyModel::of(QStringLiteral("user/signin"), withDevice(form)),
+        [self](const QJsonObject &answer) {
+            // The indicator closes even when the screen was left meanwhile.
+            Utils::closeAllLoading();
+            Utils::toast(answer.value(QStringLiteral("msg")).toString());
+            if (!self || answer.value(QStringLiteral("code")).toInt() != 200)
+                return;
+            self->setFormValue(kSignIn, kPassword, QString());
+            if (!self->userController()->updateUserInfo(answer.value(QStringLiteral("body")).toObject())) {
+                // A record that does not decode is not a session: stay on the screen.
+                Utils::toast(text(QStringLiteral("网络异常")));
+                return;
+            }
+            Navigator::instance()->replace(QStringLiteral("/"));
+        },
+        loadingOptions());
 }
 
 void UserSignController::signUpSubmit()
@@ -368,21 +370,22 @@ void UserSignController::signUpSubmit()
     form.insert(kDevice, m_clientInfo);
     setSignUpForm(form);
     QPointer<UserSignController> self(this);
-    HttpsUtils().post(RequestBodyModel::of(QStringLiteral("user/signup"), withDevice(form)),
-                      [self](const QJsonObject &answer) {
-                          Utils::closeAllLoading();
-                          Utils::toast(answer.value(QStringLiteral("msg")).toString());
-                          if (!self || answer.value(QStringLiteral("code")).toInt() != 200)
-                              return;
-                          self->setSignUpForm(initialSignUpForm());
-                          self->setAgreed(false);
-                          if (!self->userController()->updateUserInfo(answer.value(QStringLiteral("body")).toObject())) {
-                              Utils::toast(text(QStringLiteral("网络异常")));
-                              return;
-                          }
-                          Navigator::instance()->replace(QStringLiteral("/"), QStringLiteral("sign"));
-                      },
-                      loadingOptions());
+    HttpsUtils().post(
+        RequestBodyModel::of(QStringLiteral("user/signup"), withDevice(form)),
+        [self](const QJsonObject &answer) {
+            Utils::closeAllLoading();
+            Utils::toast(answer.value(QStringLiteral("msg")).toString());
+            if (!self || answer.value(QStringLiteral("code")).toInt() != 200)
+                return;
+            self->setSignUpForm(initialSignUpForm());
+            self->setAgreed(false);
+            if (!self->userController()->updateUserInfo(answer.value(QStringLiteral("body")).toObject())) {
+                Utils::toast(text(QStringLiteral("网络异常")));
+                return;
+            }
+            Navigator::instance()->replace(QStringLiteral("/"), QStringLiteral("sign"));
+        },
+        loadingOptions());
 }
 
 void UserSignController::recoverSubmit()
@@ -393,21 +396,22 @@ void UserSignController::recoverSubmit()
     form.insert(kDevice, m_clientInfo);
     setRecoverForm(form);
     QPointer<UserSignController> self(this);
-    HttpsUtils().post(RequestBodyModel::of(QStringLiteral("user/recover"), withDevice(form)),
-                      [self](const QJsonObject &answer) {
-                          Utils::closeAllLoading();
-                          Utils::toast(answer.value(QStringLiteral("msg")).toString());
-                          if (!self || answer.value(QStringLiteral("code")).toInt() != 200)
-                              return;
-                          // The sign-in form shows the recovered number, and no old password.
-                          QVariantMap signIn = self->m_signInForm;
-                          signIn.insert(kTelphone, self->m_recoverForm.value(kTelphone).toString());
-                          signIn.insert(kPassword, QString());
-                          self->setSignInForm(signIn);
-                          QVariantMap reset = initialRecoverForm();
-                          reset.insert(kType, QString());
-                          self->setRecoverForm(reset);
-                          self->changeType(kSignIn);
-                      },
-                      loadingOptions());
+    HttpsUtils().post(
+        RequestBodyModel::of(QStringLiteral("user/recover"), withDevice(form)),
+        [self](const QJsonObject &answer) {
+            Utils::closeAllLoading();
+            Utils::toast(answer.value(QStringLiteral("msg")).toString());
+            if (!self || answer.value(QStringLiteral("code")).toInt() != 200)
+                return;
+            // The sign-in form shows the recovered number, and no old password.
+            QVariantMap signIn = self->m_signInForm;
+            signIn.insert(kTelphone, self->m_recoverForm.value(kTelphone).toString());
+            signIn.insert(kPassword, QString());
+            self->setSignInForm(signIn);
+            QVariantMap reset = initialRecoverForm();
+            reset.insert(kType, QString());
+            self->setRecoverForm(reset);
+            self->changeType(kSignIn);
+        },
+        loadingOptions());
 }

@@ -1,13 +1,13 @@
 #include "admin/NetInfoController.h"
 
-#include "core/CacheUtils.h"
+#include "account/UserController.h"
 #include "cloud/HttpsUtils.h"
+#include "cloud/RequestBodyModel.h"
+#include "controls/Utils.h"
+#include "core/CacheUtils.h"
 #include "core/LocaleState.h"
 #include "messaging/MQTTState.h"
-#include "cloud/RequestBodyModel.h"
 #include "messaging/SubDataModel.h"
-#include "account/UserController.h"
-#include "controls/Utils.h"
 
 #include <QJsonDocument>
 

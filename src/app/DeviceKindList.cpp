@@ -10,10 +10,6 @@
 QList<DeviceKind> deviceKindList()
 {
     return {
-        pcswKind(),
-        pcMonitorKind(),
-        outletKind(),
-        switchKind(),
-        plantKind(),
+        pcswKind(), pcMonitorKind(), outletKind(), switchKind(), plantKind(),
     };
 }

@@ -69,8 +69,8 @@ bool NetworkBannerState::shownFor(int connectState, bool signedIn, int deviceCou
 
 void NetworkBannerState::updateShown()
 {
-    const bool shown = m_home && shownFor(m_home->mqtt()->mqttConnectState(), m_user && m_user->signedIn(),
-                                          m_home->deviceCount());
+    const bool shown =
+        m_home && shownFor(m_home->mqtt()->mqttConnectState(), m_user && m_user->signedIn(), m_home->deviceCount());
     if (m_shown == shown)
         return;
     m_shown = shown;

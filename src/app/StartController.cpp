@@ -1,7 +1,7 @@
 #include "app/StartController.h"
 
-#include "core/LocaleState.h"
 #include "controls/Utils.h"
+#include "core/LocaleState.h"
 
 #include <QCoreApplication>
 

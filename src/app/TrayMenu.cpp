@@ -11,8 +11,7 @@
 
 TrayMenu::TrayMenu(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 TrayMenu::~TrayMenu()
 {

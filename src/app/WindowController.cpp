@@ -11,8 +11,7 @@
 
 WindowController::WindowController(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 WindowController::~WindowController() = default;
 
@@ -154,7 +153,7 @@ void WindowController::onWindowMaximize()
 }
 
 WindowController::Placement WindowController::placement(const QSize &size, const QSize &minimum, const QMargins &frame,
-                                                         const QRect &area)
+                                                        const QRect &area)
 {
     // The room for the window's content once its frame is on the area too.
     const QSize room(qMax(1, area.width() - frame.left() - frame.right()),

@@ -1,7 +1,7 @@
 // The entry: configuration, settings store, window and tray, then the application frame.
+#include "app/MyApp.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
-#include "app/MyApp.h"
 #include "core/PlatformUtils.h"
 
 #include <QApplication>

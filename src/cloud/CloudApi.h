@@ -41,7 +41,8 @@ public:
         Always,    // always on a background worker (no time limit)
     };
 
-    struct Endpoint {
+    struct Endpoint
+    {
         const char *path;
         bool tokenRequired;
         bool signRequired;

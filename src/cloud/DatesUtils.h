@@ -32,5 +32,7 @@ public:
 private:
     // A constructor of its own: an inherited one would be public whatever the section, and QML
     // would then build a second instance instead of calling create().
-    explicit DatesUtils(QObject *parent = nullptr) : QObject(parent) {}
+    explicit DatesUtils(QObject *parent = nullptr)
+        : QObject(parent)
+    {}
 };

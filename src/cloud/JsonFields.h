@@ -12,7 +12,10 @@
 class JsonFields
 {
 public:
-    JsonFields(const QJsonObject &map, const char *record) : m_map(map), m_record(record) {}
+    JsonFields(const QJsonObject &map, const char *record)
+        : m_map(map)
+        , m_record(record)
+    {}
 
     qint64 integer(const char *key, qint64 fallback = 0);
     int smallInteger(const char *key, int fallback = 0);

@@ -33,8 +33,8 @@ ProductModel ProductModel::zero()
 QJsonObject ProductModel::toJson() const
 {
     return QJsonObject{
-        {"name", name},         {"productName", productName}, {"docUrl", docUrl},   {"type", type},
-        {"icon", icon},         {"bindDesc", bindDesc},       {"bindImg", bindImg},
+        {"name", name}, {"productName", productName}, {"docUrl", docUrl},   {"type", type},
+        {"icon", icon}, {"bindDesc", bindDesc},       {"bindImg", bindImg},
     };
 }
 
@@ -46,8 +46,8 @@ Result<ProductCategoryModel> ProductCategoryModel::fromJson(const QJsonObject &m
     c.name = f.text("name");
     if (!f.ok())
         return Result<ProductCategoryModel>::failure(f.error());
-    Result<QList<ProductModel>> products =
-        decodeList<ProductModel>(map.value(QLatin1String("productList")), QStringLiteral("ProductCategoryModel.productList"));
+    Result<QList<ProductModel>> products = decodeList<ProductModel>(map.value(QLatin1String("productList")),
+                                                                    QStringLiteral("ProductCategoryModel.productList"));
     if (!products)
         return Result<ProductCategoryModel>::failure(products.error());
     c.productList = std::move(products).value();

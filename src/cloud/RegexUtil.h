@@ -24,5 +24,7 @@ public:
 private:
     // A constructor of its own: an inherited one would be public whatever the section, and QML
     // would then build a second instance instead of calling create().
-    explicit RegexUtil(QObject *parent = nullptr) : QObject(parent) {}
+    explicit RegexUtil(QObject *parent = nullptr)
+        : QObject(parent)
+    {}
 };

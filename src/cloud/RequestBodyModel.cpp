@@ -11,8 +11,9 @@ RequestBodyModel RequestBodyModel::of(const QString &path, const QJsonObject &bo
         const bool full = path.startsWith(QLatin1String("http"));
         return RequestBodyModel(path, !full, !full, body);
     }
-    const QString address =
-        e->service == CloudApi::Service::AccessPoint && path.startsWith(QLatin1Char('/')) ? CloudApi::accessPointAddress(path) : path;
+    const QString address = e->service == CloudApi::Service::AccessPoint && path.startsWith(QLatin1Char('/'))
+        ? CloudApi::accessPointAddress(path)
+        : path;
     return RequestBodyModel(address, e->signRequired, e->tokenRequired, body);
 }
 

@@ -20,9 +20,11 @@ public:
 
     RequestBodyModel() = default;
     RequestBodyModel(const QString &path, bool signRequired, bool tokenRequired, const QJsonObject &body = {})
-        : path(path), signRequired(signRequired), tokenRequired(tokenRequired), body(body)
-    {
-    }
+        : path(path)
+        , signRequired(signRequired)
+        , tokenRequired(tokenRequired)
+        , body(body)
+    {}
 
     // The request of a registered endpoint with the register's flags; an access-point path becomes
     // its full address. A relative path missing from the register gets both flags (a call that

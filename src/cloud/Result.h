@@ -9,11 +9,13 @@
 
 // A value or the reason there is none. Decoders of outside input answer one of these, so a
 // malformed answer reaches the caller as a value, never as a crash or a silent default.
-template <typename T>
+template<typename T>
 class Result
 {
 public:
-    Result(T value) : m_value(std::move(value)) {}
+    Result(T value)
+        : m_value(std::move(value))
+    {}
     static Result failure(QString error)
     {
         Result r{T{}};
@@ -38,7 +40,7 @@ private:
 
 // Decodes every element of a JSON list with T::fromJson; the first bad element fails the whole list
 // (its index is named in the error).
-template <typename T>
+template<typename T>
 Result<QList<T>> decodeList(const QJsonValue &value, const QString &what)
 {
     if (value.isNull() || value.isUndefined())

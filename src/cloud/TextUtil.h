@@ -23,5 +23,7 @@ public:
 private:
     // A constructor of its own: an inherited one would be public whatever the section, and QML
     // would then build a second instance instead of calling create().
-    explicit TextUtil(QObject *parent = nullptr) : QObject(parent) {}
+    explicit TextUtil(QObject *parent = nullptr)
+        : QObject(parent)
+    {}
 };

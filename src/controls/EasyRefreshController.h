@@ -47,8 +47,7 @@ public:
         : QObject(parent)
         , m_length(length)
         , m_index(index >= 0 && index < length ? index : 0)
-    {
-    }
+    {}
 
     int length() const { return m_length; }
     int index() const { return m_index; }

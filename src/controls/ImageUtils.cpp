@@ -35,7 +35,8 @@ bool g_cacheDirSet = false;
 QString cacheFileOf(const QString &dir, const QString &url)
 {
     return QDir(dir).filePath(
-        QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex()) + QStringLiteral(".img"));
+        QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex())
+        + QStringLiteral(".img"));
 }
 
 // Fetches on the UI thread (the network access lives there) and answers on the response.
@@ -92,8 +93,7 @@ public:
         : m_url(url)
         , m_round(round)
         , m_size(requestedSize)
-    {
-    }
+    {}
 
     void start()
     {
@@ -113,18 +113,22 @@ public:
             return;
         QPointer<VanduImageResponse> self(this);
         const QString url = m_url;
-        QMetaObject::invokeMethod(Fetcher::instance(), [self, url] {
-            Fetcher::instance()->fetch(url, [self](const QByteArray &fetched) {
-                if (self)
-                    self->finishWith(fetched, true);
-            });
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            Fetcher::instance(),
+            [self, url] {
+                Fetcher::instance()->fetch(url, [self](const QByteArray &fetched) {
+                    if (self)
+                        self->finishWith(fetched, true);
+                });
+            },
+            Qt::QueuedConnection);
     }
 
     void failLater(const QString &error)
     {
         m_error = error;
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);
     }
 
     QQuickTextureFactory *textureFactory() const override
@@ -300,7 +304,8 @@ QQuickImageResponse *VanduImageProvider::requestImageResponse(const QString &id,
     const QString kind = id.left(slash);
     const QString url = QUrl::fromPercentEncoding(id.mid(slash + 1).toLatin1());
     auto *response = new VanduImageResponse(url, kind == QLatin1String("round"), requestedSize);
-    const bool allowed = slash > 0 && (url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://")));
+    const bool allowed =
+        slash > 0 && (url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://")));
     if (!allowed) {
         // Only web addresses are fetched; anything else fails as a picture that does not load.
         response->failLater(QStringLiteral("Not a web address: ") + url);

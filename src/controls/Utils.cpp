@@ -1,7 +1,7 @@
 #include "controls/Utils.h"
 
-#include "core/LocaleState.h"
 #include "controls/ToastLayer.h"
+#include "core/LocaleState.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -65,8 +65,9 @@ void Utils::launchWebView(const QString &url, bool inAppWebView)
     const QUrl link(url, QUrl::StrictMode);
     const QString scheme = link.scheme().toLower();
     const bool openable = link.isValid()
-        && ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) ? !link.host().isEmpty()
-                                                                                  : scheme == QLatin1String("mailto") && !link.path().isEmpty());
+        && ((scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+                ? !link.host().isEmpty()
+                : scheme == QLatin1String("mailto") && !link.path().isEmpty());
     bool opened = false;
     if (openable)
         opened = urlOpener() ? urlOpener()(link) : QDesktopServices::openUrl(link);

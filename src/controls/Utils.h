@@ -43,5 +43,7 @@ public:
 private:
     // A constructor of its own: an inherited one would be public whatever the section, and QML
     // would then build a second instance instead of calling create().
-    explicit Utils(QObject *parent = nullptr) : QObject(parent) {}
+    explicit Utils(QObject *parent = nullptr)
+        : QObject(parent)
+    {}
 };

@@ -7,8 +7,7 @@
 CommonController::CommonController(QObject *parent)
     : QObject(parent)
     , m_cache(CacheUtils::instance())
-{
-}
+{}
 
 CommonController::~CommonController() = default;
 

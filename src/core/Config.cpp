@@ -11,9 +11,10 @@ namespace {
 QJsonObject defaults()
 {
     return QJsonObject{
-        {"mqtt", QJsonObject{{"host", QStringLiteral(VANDU_MQTT_HOST)},
-                             {"port", VANDU_MQTT_PORT},
-                             {"secure", bool(VANDU_MQTT_SECURE)}}},
+        {"mqtt",
+         QJsonObject{{"host", QStringLiteral(VANDU_MQTT_HOST)},
+                     {"port", VANDU_MQTT_PORT},
+                     {"secure", bool(VANDU_MQTT_SECURE)}}},
         {"apiUrl", QStringLiteral(VANDU_API_URL)},
         {"jobUrl", QStringLiteral(VANDU_JOB_URL)},
         {"appSecret", QStringLiteral(VANDU_APP_SECRET)},
@@ -98,22 +99,70 @@ void Config::set(const QString &key, const QJsonValue &value)
     current().insert(key, value);
 }
 
-QString Config::mqttHost() { return env().value("mqtt").toObject().value("host").toString(); }
-int Config::mqttPort() { return env().value("mqtt").toObject().value("port").toInt(1315); }
-bool Config::mqttSecure() { return env().value("mqtt").toObject().value("secure").toBool(true); }
-QString Config::apiUrl() { return trimSlash(env().value("apiUrl").toString()); }
-QString Config::jobUrl() { return trimSlash(env().value("jobUrl").toString()); }
-QString Config::appSecret() { return env().value("appSecret").toString(); }
-QString Config::caFile() { return env().value("caFile").toString(); }
-QString Config::apHost() { return env().value("apHost").toString(); }
-int Config::apPort() { return env().value("apPort").toInt(80); }
-QString Config::apPassword() { return env().value("apPassword").toString(); }
-QString Config::developerUid() { return env().value("developerUid").toVariant().toString(); }
-QString Config::homekitCode() { return env().value("homekitCode").toString(); }
-QString Config::fileServer() { return trimSlash(env().value("fileServer").toString()); }
-QString Config::officeSite() { return env().value("officeSite").toString(); }
-QString Config::webPage(const QString &name) { return env().value("web").toObject().value(name).toString(); }
-QString Config::dataDir() { return env().value("dataDir").toString(); }
+QString Config::mqttHost()
+{
+    return env().value("mqtt").toObject().value("host").toString();
+}
+int Config::mqttPort()
+{
+    return env().value("mqtt").toObject().value("port").toInt(1315);
+}
+bool Config::mqttSecure()
+{
+    return env().value("mqtt").toObject().value("secure").toBool(true);
+}
+QString Config::apiUrl()
+{
+    return trimSlash(env().value("apiUrl").toString());
+}
+QString Config::jobUrl()
+{
+    return trimSlash(env().value("jobUrl").toString());
+}
+QString Config::appSecret()
+{
+    return env().value("appSecret").toString();
+}
+QString Config::caFile()
+{
+    return env().value("caFile").toString();
+}
+QString Config::apHost()
+{
+    return env().value("apHost").toString();
+}
+int Config::apPort()
+{
+    return env().value("apPort").toInt(80);
+}
+QString Config::apPassword()
+{
+    return env().value("apPassword").toString();
+}
+QString Config::developerUid()
+{
+    return env().value("developerUid").toVariant().toString();
+}
+QString Config::homekitCode()
+{
+    return env().value("homekitCode").toString();
+}
+QString Config::fileServer()
+{
+    return trimSlash(env().value("fileServer").toString());
+}
+QString Config::officeSite()
+{
+    return env().value("officeSite").toString();
+}
+QString Config::webPage(const QString &name)
+{
+    return env().value("web").toObject().value(name).toString();
+}
+QString Config::dataDir()
+{
+    return env().value("dataDir").toString();
+}
 
 QString Config::installTrust()
 {

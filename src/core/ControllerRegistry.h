@@ -28,19 +28,37 @@ public:
     static ControllerRegistry *create(QQmlEngine *, QJSEngine *);
 
     // Type keys are the controllers' class names.
-    template<typename T> static QString keyOf() { return QString::fromLatin1(T::staticMetaObject.className()); }
+    template<typename T>
+    static QString keyOf()
+    {
+        return QString::fromLatin1(T::staticMetaObject.className());
+    }
 
-    template<typename T> T *put(T *controller, bool permanent = false)
+    template<typename T>
+    T *put(T *controller, bool permanent = false)
     {
         return static_cast<T *>(putObject(keyOf<T>(), controller, permanent));
     }
-    template<typename T> void lazyPut(std::function<T *()> factory)
+    template<typename T>
+    void lazyPut(std::function<T *()> factory)
     {
         lazyPutObject(keyOf<T>(), [factory] { return static_cast<CommonController *>(factory()); });
     }
-    template<typename T> T *find() { return static_cast<T *>(findObject(keyOf<T>())); }
-    template<typename T> bool isRegistered() const { return isRegistered(keyOf<T>()); }
-    template<typename T> bool remove() { return remove(keyOf<T>()); }
+    template<typename T>
+    T *find()
+    {
+        return static_cast<T *>(findObject(keyOf<T>()));
+    }
+    template<typename T>
+    bool isRegistered() const
+    {
+        return isRegistered(keyOf<T>());
+    }
+    template<typename T>
+    bool remove()
+    {
+        return remove(keyOf<T>());
+    }
 
     CommonController *putObject(const QString &key, CommonController *controller, bool permanent = false);
     void lazyPutObject(const QString &key, Factory factory);
@@ -63,7 +81,8 @@ public:
 
 private:
     ControllerRegistry() = default;
-    struct Entry {
+    struct Entry
+    {
         QPointer<CommonController> instance;
         Factory factory;
         int ownerRoute = 0; // 0: permanent

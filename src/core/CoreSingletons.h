@@ -2,8 +2,8 @@
 
 // The long-lived controllers of this layer as typed QML singletons: QML reads them by type, so
 // that every member use is checked, instead of looking them up by name.
-#include "core/RegisteredSingleton.h"
 #include "core/LocaleController.h"
+#include "core/RegisteredSingleton.h"
 #include "core/ThemeController.h"
 
 #include <QtQml/qqml.h>

@@ -85,15 +85,16 @@ QString sysctlText(const char *name)
 DeviceInfo::MacFacts machineMacFacts()
 {
     DeviceInfo::MacFacts f;
-    struct utsname u {};
+    struct utsname u
+    {};
     if (uname(&u) != 0)
         return f;
     f.architecture = QString::fromUtf8(u.machine);
     f.kernelVersion = QSysInfo::kernelVersion();
     f.model = sysctlText("hw.model");
     f.hostName = sysctlText("kern.hostname");
-    const HostAccess::CommandResult name =
-        HostAccess::runProcess(QStringLiteral("/usr/sbin/scutil"), {QStringLiteral("--get"), QStringLiteral("ComputerName")}, 5000);
+    const HostAccess::CommandResult name = HostAccess::runProcess(
+        QStringLiteral("/usr/sbin/scutil"), {QStringLiteral("--get"), QStringLiteral("ComputerName")}, 5000);
     if (name.started && name.finished && name.exitCode == 0)
         f.computerName = QString::fromUtf8(name.standardOutput).trimmed();
     f.ok = !f.model.isEmpty();
@@ -137,7 +138,8 @@ bool androidInfo(QVariantMap &map)
     const QString androidId =
         QJniObject::callStaticObjectMethod("android/provider/Settings$Secure", "getString",
                                            "(Landroid/content/ContentResolver;Ljava/lang/String;)Ljava/lang/String;",
-                                           resolver.object(), QJniObject::fromString(QStringLiteral("android_id")).object<jstring>())
+                                           resolver.object(),
+                                           QJniObject::fromString(QStringLiteral("android_id")).object<jstring>())
             .toString();
     if (env.checkAndClearExceptions() || !ok)
         return false;
@@ -173,7 +175,8 @@ bool iosInfo(QVariantMap &map)
     id device = reinterpret_cast<id (*)(Class, SEL)>(objc_msgSend)(deviceClass, sel_registerName("currentDevice"));
     if (!device)
         return false;
-    struct utsname u {};
+    struct utsname u
+    {};
     if (uname(&u) != 0)
         return false;
     map.insert(QStringLiteral("osVersion"), nsText(send(device, "systemVersion")));
@@ -381,7 +384,8 @@ QVariantMap DeviceInfo::linuxInfo(const QString &version, const HostAccess::File
 
 QString DeviceInfo::macDeviceId(const MacFacts &f)
 {
-    const QString joined = QStringList{f.computerName, f.architecture, f.model, f.kernelVersion, f.hostName}.join(QLatin1Char('-'));
+    const QString joined =
+        QStringList{f.computerName, f.architecture, f.model, f.kernelVersion, f.hostName}.join(QLatin1Char('-'));
     return QString::fromLatin1(QCryptographicHash::hash(joined.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 

@@ -19,8 +19,8 @@ namespace HostAccess {
 
 struct CommandResult
 {
-    bool started = false;   // false: the tool is missing or could not be started
-    bool finished = false;  // false: it crashed or ran past the time limit (and was killed)
+    bool started = false;  // false: the tool is missing or could not be started
+    bool finished = false; // false: it crashed or ran past the time limit (and was killed)
     int exitCode = -1;
     QByteArray standardOutput;
 };

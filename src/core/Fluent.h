@@ -9,7 +9,9 @@
 class Fluent
 {
 public:
-    explicit Fluent(QVariant value = {}) : m_value(std::move(value)) {}
+    explicit Fluent(QVariant value = {})
+        : m_value(std::move(value))
+    {}
 
     // Nothing becomes an empty list; otherwise the value's text, with every "\r\n" turned into
     // "\n", split at "\n" (empty lines stay, listToMap skips them).

@@ -35,7 +35,8 @@ bool loadTable(const QString &path, QHash<QString, QString> &table)
 }
 
 // The deprecated subtags of the IANA registry with their preferred values, kept as data.
-struct DeprecatedSubtags {
+struct DeprecatedSubtags
+{
     QHash<QString, QString> language;
     QHash<QString, QString> region;
 };
@@ -152,9 +153,8 @@ QString LocaleState::fill(QString text, const QVariantMap &params)
     // value that itself holds "@name" is never replaced again.
     QStringList names = params.keys();
     names.removeAll(QString());
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return a.size() != b.size() ? a.size() > b.size() : a < b;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return a.size() != b.size() ? a.size() > b.size() : a < b; });
     QString out;
     out.reserve(text.size());
     qsizetype i = 0;
@@ -238,8 +238,7 @@ QVariantList LocaleState::localesList() const
                            {QStringLiteral("title"), title},
                            {QStringLiteral("titleIsKey"), titleIsKey}};
     };
-    return {entry(kAuto, QStringLiteral("自动"), true),
-            entry(QStringLiteral("en"), QStringLiteral("English"), false),
+    return {entry(kAuto, QStringLiteral("自动"), true), entry(QStringLiteral("en"), QStringLiteral("English"), false),
             entry(QStringLiteral("zh"), QStringLiteral("中文（简体）"), false)};
 }
 

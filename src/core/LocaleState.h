@@ -16,7 +16,8 @@ class QJSEngine;
 
 // A locale as the application keeps it: the codes as written, so that a stored text such as
 // "iw_IL" or "zh_Hans_CN" survives unchanged until it is canonicalised on purpose.
-struct AppLocale {
+struct AppLocale
+{
     QString languageCode;
     QString scriptCode;
     QString countryCode;

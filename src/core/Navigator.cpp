@@ -28,7 +28,8 @@ QStringList Navigator::stackNames() const
     return names;
 }
 
-bool Navigator::prepare(const QString &name, const QVariant &argument, Frame &frame, QUrl &page, QVariantMap &properties)
+bool Navigator::prepare(const QString &name, const QVariant &argument, Frame &frame, QUrl &page,
+                        QVariantMap &properties)
 {
     const RouteEntry *entry = m_routes.find(name);
     if (!entry || entry->page.isEmpty())

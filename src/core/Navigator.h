@@ -70,7 +70,8 @@ Q_SIGNALS:
 
 private:
     Navigator() = default;
-    struct Frame {
+    struct Frame
+    {
         int routeId;
         QString name;
         QVariant argument;

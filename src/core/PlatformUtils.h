@@ -62,9 +62,18 @@ public:
         return false;
 #endif
     }
-    static constexpr bool isFuchsia() { return false; }
-    static constexpr bool isDesktop() { return isWindows() || isLinux() || isMacOS(); }
-    static constexpr bool isMobile() { return isAndroid() || isIOS(); }
+    static constexpr bool isFuchsia()
+    {
+        return false;
+    }
+    static constexpr bool isDesktop()
+    {
+        return isWindows() || isLinux() || isMacOS();
+    }
+    static constexpr bool isMobile()
+    {
+        return isAndroid() || isIOS();
+    }
 
     // "android", "ios", "macos", "windows", "fuchsia", "linux" tested in that order, else "unkown".
     static QString platformName()

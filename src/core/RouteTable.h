@@ -16,7 +16,8 @@ QUrl modulePage(const QString &path);
 // A route entry of the tree: its name relative to the parent, the screen it builds, an optional
 // binding (registers controllers lazily), an optional controller that the screen creates, fixed
 // properties handed to the screen, and its children.
-struct RouteNode {
+struct RouteNode
+{
     QString name;
     QUrl page;
     std::function<void()> binding = {};
@@ -26,7 +27,8 @@ struct RouteNode {
 };
 
 // A flattened entry, looked up by its full name.
-struct RouteEntry {
+struct RouteEntry
+{
     QString fullName;
     QUrl page;
     std::function<void()> binding;

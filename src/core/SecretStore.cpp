@@ -32,12 +32,8 @@ struct Place
     const char *inner;
 };
 constexpr Place kPlaces[] = {
-    {"user_info", "token", nullptr},
-    {"user_info", "authKey", nullptr},
-    {"user_info", "authSecret", nullptr},
-    {"user_info", "auth", "user"},
-    {"user_info", "auth", "pass"},
-    {"WiFIAccount", "password", nullptr},
+    {"user_info", "token", nullptr}, {"user_info", "authKey", nullptr}, {"user_info", "authSecret", nullptr},
+    {"user_info", "auth", "user"},   {"user_info", "auth", "pass"},     {"WiFIAccount", "password", nullptr},
 };
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
@@ -257,9 +253,12 @@ QString SecretStore::seal(const QJsonValue &value, const QString &place) const
     if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
         || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, k, n) != 1
-        || EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char *>(aad.constData()), int(aad.size())) != 1
+        || EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char *>(aad.constData()),
+                             int(aad.size()))
+            != 1
         || EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len,
-                             reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) != 1)
+                             reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()))
+            != 1)
         return {};
     total = len;
     if (EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + total, &len) != 1)
@@ -275,8 +274,8 @@ std::optional<QJsonValue> SecretStore::unseal(const QString &sealed, const QStri
 {
     if (!hasKey() || !sealed.startsWith(kPrefix))
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(sealed.mid(kPrefix.size()).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(sealed.mid(kPrefix.size()).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() < kNonceSize + kTagSize)
         return std::nullopt;
     const QByteArray &blob = decoded.decoded;
@@ -295,9 +294,12 @@ std::optional<QJsonValue> SecretStore::unseal(const QString &sealed, const QStri
     if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
         || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, k, n) != 1
-        || EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char *>(aad.constData()), int(aad.size())) != 1
+        || EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char *>(aad.constData()),
+                             int(aad.size()))
+            != 1
         || EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &len,
-                             reinterpret_cast<const unsigned char *>(cipher.constData()), int(cipher.size())) != 1)
+                             reinterpret_cast<const unsigned char *>(cipher.constData()), int(cipher.size()))
+            != 1)
         return std::nullopt;
     total = len;
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, const_cast<char *>(tag.constData())) != 1)
@@ -326,13 +328,14 @@ QJsonObject SecretStore::protect(const QJsonObject &plain) const
 QJsonObject SecretStore::reveal(const QJsonObject &stored, bool *plainFound) const
 {
     bool plain = false;
-    QJsonObject out = forEachSecret(stored, [this, &plain](const QJsonValue &v, const QString &place) -> std::optional<QJsonValue> {
-        if (!isSealed(v)) {
-            plain = true; // an earlier version's plain member
-            return v;
-        }
-        return unseal(v.toString(), place);
-    });
+    QJsonObject out =
+        forEachSecret(stored, [this, &plain](const QJsonValue &v, const QString &place) -> std::optional<QJsonValue> {
+            if (!isSealed(v)) {
+                plain = true; // an earlier version's plain member
+                return v;
+            }
+            return unseal(v.toString(), place);
+        });
     if (plainFound)
         *plainFound = plain;
     return out;

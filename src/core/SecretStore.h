@@ -24,7 +24,9 @@ public:
 class KeychainVault : public KeyVault
 {
 public:
-    explicit KeychainVault(int timeLimitMs = 20000) : m_timeLimitMs(timeLimitMs) {}
+    explicit KeychainVault(int timeLimitMs = 20000)
+        : m_timeLimitMs(timeLimitMs)
+    {}
     Answer readKey(const QString &name, QByteArray &key) override;
     bool writeKey(const QString &name, const QByteArray &key) override;
 

@@ -7,8 +7,7 @@
 ThemeController::ThemeController(ThemeState *state, QObject *parent)
     : CommonController(parent)
     , m_state(state)
-{
-}
+{}
 
 void ThemeController::onInit()
 {

@@ -15,7 +15,8 @@
 namespace {
 // Palette pairs: {dark, light}. Rows: background, text, secondary text, icon, card, chip,
 // bottom sheet, input fill, divider, shade.
-struct Pair {
+struct Pair
+{
     QRgb dark;
     QRgb light;
 };
@@ -33,9 +34,8 @@ constexpr Pair kPairs[] = {
 };
 constexpr int kRows = int(sizeof(kPairs) / sizeof(kPairs[0]));
 
-const char *const kRowNames[] = {"backgroundColor", "textColor", "subTextColor", "iconColor", "cardColor",
-                                 "chipColor", "bottomSheetColor", "inputFillColor", "dividerColor",
-                                 "shadeColor"};
+const char *const kRowNames[] = {"backgroundColor", "textColor",        "subTextColor",   "iconColor",    "cardColor",
+                                 "chipColor",       "bottomSheetColor", "inputFillColor", "dividerColor", "shadeColor"};
 
 // Where the "digi" font (DSEG7 Classic) is found: the Debian package's path, then a fonts folder
 // beside the executable for packaged builds.

@@ -9,8 +9,7 @@
 
 UserCacheManageController::UserCacheManageController(QObject *parent)
     : CommonController(parent)
-{
-}
+{}
 
 void UserCacheManageController::onReady()
 {
@@ -82,8 +81,9 @@ double UserCacheManageController::_getTotalSizeOfFilesInDir(const QFileInfo &ent
 void UserCacheManageController::_delDir(const QFileInfo &entry)
 {
     if (entry.isDir() && !entry.isSymLink()) {
-        const QFileInfoList entries = QDir(entry.absoluteFilePath())
-                                          .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        const QFileInfoList entries =
+            QDir(entry.absoluteFilePath())
+                .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
         for (const QFileInfo &e : entries)
             _delDir(e);
         QDir().rmdir(entry.absoluteFilePath());

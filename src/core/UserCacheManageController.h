@@ -34,7 +34,8 @@ protected:
     virtual QString temporaryDirectory() const;
 
 private:
-    template<typename> friend struct TestAccess;
+    template<typename>
+    friend struct TestAccess;
     // Bytes under entry: a file's length, a directory's entries summed, 0 for anything else
     // (links are not followed) and for a directory that cannot be listed.
     static double _getTotalSizeOfFilesInDir(const QFileInfo &entry);

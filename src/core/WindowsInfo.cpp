@@ -41,8 +41,8 @@ QString textOf(const QVariantMap &map, const QString &name)
 
 QStringList WindowsInfo::wmicArguments()
 {
-    const QStringList fields{QStringLiteral("Manufacturer"), QStringLiteral("SerialNumber"),
-                             QStringLiteral("Version"), QStringLiteral("Product")};
+    const QStringList fields{QStringLiteral("Manufacturer"), QStringLiteral("SerialNumber"), QStringLiteral("Version"),
+                             QStringLiteral("Product")};
     QStringList args{QStringLiteral("baseboard"), QStringLiteral("get")};
     args += fields.join(QStringLiteral(", ")).split(QLatin1Char(' '));
     args << QStringLiteral("/VALUE");

@@ -35,7 +35,8 @@ public:
     static constexpr int timeLimitMs = 10000;
 
 private:
-    template<typename> friend struct TestAccess;
+    template<typename>
+    friend struct TestAccess;
     // Standard output when the tool ends with exit code 0, nothing otherwise.
     static std::optional<QString> _exec(const QString &program, const QStringList &arguments);
 };

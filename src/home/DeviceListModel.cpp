@@ -2,8 +2,7 @@
 
 DeviceListModel::DeviceListModel(QObject *parent)
     : QAbstractListModel(parent)
-{
-}
+{}
 
 int DeviceListModel::rowCount(const QModelIndex &parent) const
 {
@@ -36,7 +35,7 @@ QVariant DeviceListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> DeviceListModel::roleNames() const
 {
-    return {{DeviceRole, "device"},     {UuidRole, "uuid"},     {TypeRole, "type"},
+    return {{DeviceRole, "device"},         {UuidRole, "uuid"},     {TypeRole, "type"},
             {DeviceNameRole, "deviceName"}, {RoomIdRole, "roomId"}, {ShareRole, "share"}};
 }
 

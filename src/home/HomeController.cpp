@@ -2,23 +2,23 @@
 
 #include "home/DeviceKind.h"
 
+#include "account/UserController.h"
+#include "cloud/HttpsUtils.h"
+#include "cloud/RequestBodyModel.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
 #include "core/ControllerRegistry.h"
-#include "cloud/HttpsUtils.h"
 #include "core/LocaleState.h"
-#include "messaging/MQTTState.h"
 #include "core/Navigator.h"
 #include "core/PlatformUtils.h"
-#include "cloud/RequestBodyModel.h"
+#include "messaging/MQTTState.h"
 #include "messaging/SubDataModel.h"
-#include "account/UserController.h"
 
-#include <algorithm>
 #include <QEvent>
 #include <QJsonArray>
 #include <QQuickWindow>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -494,11 +494,12 @@ void HomeController::computerAction(const DeviceModel &device, int code)
 {
     if (device.clientTopic.isEmpty())
         return;
-    mqtt()->officePublishJson(device.clientTopic,
-                              QJsonObject{{"c", "SW"}, {"s", code},
-                                          {"tk", getTK(device.token, device.productName, QStringLiteral("SW"))}});
-    mqtt()->officePublishJson(device.clientTopic,
-                              QJsonObject{{"c", "M"}, {"tk", getTK(device.token, device.productName, QStringLiteral("M"))}});
+    mqtt()->officePublishJson(
+        device.clientTopic,
+        QJsonObject{{"c", "SW"}, {"s", code}, {"tk", getTK(device.token, device.productName, QStringLiteral("SW"))}});
+    mqtt()->officePublishJson(
+        device.clientTopic,
+        QJsonObject{{"c", "M"}, {"tk", getTK(device.token, device.productName, QStringLiteral("M"))}});
 }
 
 // ---- kind blocks ------------------------------------------------------------------------------

@@ -1,23 +1,23 @@
 #pragma once
 
-#include "core/CommonController.h"
 #include "cloud/DeviceModel.h"
-#include "controls/EasyRefreshController.h"
 #include "cloud/HomeModel.h"
+#include "cloud/RoomModel.h"
+#include "controls/EasyRefreshController.h"
+#include "core/CommonController.h"
 #include "home/DeviceListModel.h"
 #include "home/RoomListModel.h"
 #include "messaging/MQTTState.h"
-#include "cloud/RoomModel.h"
 #include "messaging/SubDataModel.h"
 
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QQuickWindow>
 #include <functional>
 
 
@@ -106,7 +106,10 @@ public:
     Q_INVOKABLE qint64 loadSeenAt(const QString &uuid) const { return m_loadSeenAt.value(uuid, 0); }
     Q_INVOKABLE void setLoadSeenAt(const QString &uuid, qint64 seconds) { m_loadSeenAt.insert(uuid, seconds); }
     Q_INVOKABLE QVariantList loadSummary(const QString &uuid) const { return m_loadSummary.value(uuid); }
-    Q_INVOKABLE void setLoadSummary(const QString &uuid, const QVariantList &summary) { m_loadSummary.insert(uuid, summary); }
+    Q_INVOKABLE void setLoadSummary(const QString &uuid, const QVariantList &summary)
+    {
+        m_loadSummary.insert(uuid, summary);
+    }
 
     // --- loading ---
     // Store copy first (unless force), the cloud when forced or when the list is still empty, then
@@ -117,7 +120,10 @@ public:
     // Formats a device-list answer body. A body whose devices, rooms, homes or counters do not
     // decode changes nothing and answers false.
     bool formatHomeListData(const QJsonObject &body);
-    Q_INVOKABLE bool formatHomeListData(const QVariantMap &body) { return formatHomeListData(QJsonObject::fromVariantMap(body)); }
+    Q_INVOKABLE bool formatHomeListData(const QVariantMap &body)
+    {
+        return formatHomeListData(QJsonObject::fromVariantMap(body));
+    }
 
     // --- session ---
     void listenOfficeServer();

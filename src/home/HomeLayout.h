@@ -26,5 +26,7 @@ public:
 
 private:
     // Private: QML must reach the one instance through create().
-    explicit HomeLayout(QObject *parent = nullptr) : QObject(parent) {}
+    explicit HomeLayout(QObject *parent = nullptr)
+        : QObject(parent)
+    {}
 };

@@ -7,8 +7,7 @@
 
 RoomDevicesModel::RoomDevicesModel(QObject *parent)
     : QAbstractListModel(parent)
-{
-}
+{}
 
 int RoomDevicesModel::rowCount(const QModelIndex &parent) const
 {

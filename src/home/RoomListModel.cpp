@@ -4,8 +4,7 @@
 
 RoomListModel::RoomListModel(QObject *parent)
     : QAbstractListModel(parent)
-{
-}
+{}
 
 int RoomListModel::rowCount(const QModelIndex &parent) const
 {

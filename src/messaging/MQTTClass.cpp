@@ -9,8 +9,7 @@ MQTTClass::MQTTClass(QObject *parent)
     , m_host(Config::mqttHost())
     , m_port(Config::mqttPort())
     , m_secure(Config::mqttSecure())
-{
-}
+{}
 
 MQTTClass::~MQTTClass() = default;
 

@@ -114,8 +114,8 @@ void MQTTState::stopOfficeServer()
     setMqttConnectState(Disconnected);
 }
 
-MqttClient *MQTTState::connectServer(const QString &host, int port, const QString &userName,
-                                     const QString &password, bool secure)
+MqttClient *MQTTState::connectServer(const QString &host, int port, const QString &userName, const QString &password,
+                                     bool secure)
 {
     const QString key = keyOf(host, port);
     if (MqttClient *existing = m_clients.value(key)) {
@@ -292,14 +292,12 @@ bool MQTTState::subscribeTopic(MqttClient *client, const QStringList &topics)
     return client && client->subscribe(topics, 0);
 }
 
-bool MQTTState::officePublishTopic(const QString &topic, const QVariantMap &message, int qualityOfService,
-                                   bool retain)
+bool MQTTState::officePublishTopic(const QString &topic, const QVariantMap &message, int qualityOfService, bool retain)
 {
     return officePublishJson(topic, QJsonObject::fromVariantMap(message), qualityOfService, retain);
 }
 
-bool MQTTState::officePublishJson(const QString &topic, const QJsonObject &message, int qualityOfService,
-                                  bool retain)
+bool MQTTState::officePublishJson(const QString &topic, const QJsonObject &message, int qualityOfService, bool retain)
 {
     MqttClient *client = m_clients.value(registryKey());
     if (!client || !client->isConnected())
@@ -312,10 +310,11 @@ void MQTTState::mqttSubListen(MqttClient *client)
     if (!client || m_listening.contains(client))
         return;
     m_listening.insert(client);
-    connect(client, &MqttClient::messageReceived, this, [this, client](const QString &topic, const QByteArray &payload) {
-        if (isCurrent(client))
-            receive(topic, payload);
-    });
+    connect(client, &MqttClient::messageReceived, this,
+            [this, client](const QString &topic, const QByteArray &payload) {
+                if (isCurrent(client))
+                    receive(topic, payload);
+            });
 }
 
 void MQTTState::receive(const QString &topic, const QByteArray &payload)

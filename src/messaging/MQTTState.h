@@ -46,8 +46,8 @@ public:
     Q_INVOKABLE void stopOfficeServer();
     // Answers the connected client under host:port, or a new one whose attempt has started (state 0;
     // the outcome arrives through the broker callbacks).
-    MqttClient *connectServer(const QString &host, int port, const QString &userName,
-                              const QString &password, bool secure);
+    MqttClient *connectServer(const QString &host, int port, const QString &userName, const QString &password,
+                              bool secure);
 
     // A non-empty client id is kept; otherwise the id is made from the client information map.
     Q_INVOKABLE QString getClientId(const QString &clientId, const QString &userName = QString()) const;
@@ -65,8 +65,8 @@ public:
     bool subscribeTopic(MqttClient *client, const QStringList &topics);
     // Publishes the message's JSON text when the registry's client is connected; otherwise drops it
     // (nothing is queued). Answers whether it was handed to the broker.
-    Q_INVOKABLE bool officePublishTopic(const QString &topic, const QVariantMap &message,
-                                        int qualityOfService = 0, bool retain = false);
+    Q_INVOKABLE bool officePublishTopic(const QString &topic, const QVariantMap &message, int qualityOfService = 0,
+                                        bool retain = false);
     bool officePublishJson(const QString &topic, const QJsonObject &message, int qualityOfService = 0,
                            bool retain = false);
     // Starts handing the client's messages to receive().

@@ -30,8 +30,7 @@ std::optional<qint64> integerMember(const QJsonObject &map, QLatin1String key, q
 SubDataModel::SubDataModel(const QString &uuid, QObject *parent)
     : QObject(parent)
     , m_uuid(uuid)
-{
-}
+{}
 
 Result<SubDataModel::Values> SubDataModel::fromJson(const QJsonObject &map)
 {

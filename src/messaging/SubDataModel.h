@@ -1,7 +1,7 @@
 #pragma once
 
-#include "messaging/OfficeMQTTModel.h"
 #include "cloud/Result.h"
+#include "messaging/OfficeMQTTModel.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -6,7 +6,9 @@ QList<RouteNode> servicesRoutes()
 {
     return {
         // The settings screen creates its own cache manager.
-        RouteNode{"/settings", modulePage(QStringLiteral("services/settings/SettingsView.qml")), {},
+        RouteNode{"/settings",
+                  modulePage(QStringLiteral("services/settings/SettingsView.qml")),
+                  {},
                   [] { return new UserCacheManageController; }},
     };
 }

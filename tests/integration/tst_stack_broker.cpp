@@ -28,12 +28,13 @@ struct Session
     QString token;
     QString brokerUser;
     QString brokerPass;
-    QHash<QString, Device> own;   // by product type, own devices only
+    QHash<QString, Device> own; // by product type, own devices only
     QList<Device> shared;
 };
 
 // Reads messages until one on `topic` satisfies `pred`; at most `limit` messages or 15 s.
-std::optional<QJsonObject> waitFor(Broker &b, const QString &topic, const std::function<bool(const QJsonObject &)> &pred,
+std::optional<QJsonObject> waitFor(Broker &b, const QString &topic,
+                                   const std::function<bool(const QJsonObject &)> &pred,
                                    QList<QPair<QString, QJsonObject>> *seen = nullptr)
 {
     QElapsedTimer t;
@@ -191,9 +192,8 @@ void TestStackBroker::devicesAnswerAndSwitch()
     QVERIFY(status->contains("r") || status->contains("ps"));
 
     QVERIFY(b.publish(dev.client(), dev.cmd("SW", command)));
-    const auto switched = waitFor(b, dev.server(), [&](const QJsonObject &m) {
-        return isStatus(m) && m.value(member).toInt() == expected;
-    });
+    const auto switched = waitFor(
+        b, dev.server(), [&](const QJsonObject &m) { return isStatus(m) && m.value(member).toInt() == expected; });
     QVERIFY2(switched, qPrintable(QStringLiteral("no status with %1 = %2").arg(member).arg(expected)));
 }
 
@@ -212,7 +212,8 @@ void TestStackBroker::wrongCommandTokenIsIgnored()
     // "S" answers in order behind the two: every status up to its answer still shows the relay off.
     QVERIFY(b.publish(dev.client(), dev.cmd("S")));
     QList<QPair<QString, QJsonObject>> seen;
-    const auto info = waitFor(b, dev.server(), [](const QJsonObject &m) { return m.value("t").toString() == "S"; }, &seen);
+    const auto info = waitFor(
+        b, dev.server(), [](const QJsonObject &m) { return m.value("t").toString() == "S"; }, &seen);
     QVERIFY(info);
     QVERIFY(!info->value("v").toString().isEmpty());
     for (const auto &m : seen) {
@@ -227,8 +228,8 @@ void TestStackBroker::pcClientPushesWhileAsked()
     Broker b(m_stack, m_demo.brokerUser, m_demo.brokerPass, "it-pc-demo");
     QVERIFY2(b.connected(), qPrintable(b.error()));
     b.subscribe(card.server());
-    const QJsonObject start{{"t", "M2PC"}, {"s", "start"}, {"type", "all"},
-                            {"tk", commandToken(card.token, card.productName, "M2PC")}};
+    const QJsonObject start{
+        {"t", "M2PC"}, {"s", "start"}, {"type", "all"}, {"tk", commandToken(card.token, card.productName, "M2PC")}};
     QVERIFY(b.publish(card.server(), start, 0));
     const auto summary = waitFor(b, card.server(), [](const QJsonObject &m) {
         return m.value("t").toString() == "PC2M" && m.contains("Uptime");
@@ -238,19 +239,21 @@ void TestStackBroker::pcClientPushesWhileAsked()
     QCOMPARE(summary->value("CPU").toArray().size(), 2);
     QCOMPARE(summary->value("RAM").toArray().size(), 3);
     QCOMPARE(summary->value("HDD").toArray().size(), 5);
-    const auto shot = waitFor(b, card.server(), [](const QJsonObject &m) { return m.value("t").toString() == "PCSCR"; });
+    const auto shot =
+        waitFor(b, card.server(), [](const QJsonObject &m) { return m.value("t").toString() == "PCSCR"; });
     QVERIFY(shot);
     QVERIFY(QByteArray::fromBase64(shot->value("img").toString().toLatin1()).startsWith("\x89PNG"));
 
-    const QJsonObject detail{{"t", "M2PC"}, {"s", "start"}, {"type", "hdd"},
-                             {"tk", commandToken(card.token, card.productName, "M2PC")}};
+    const QJsonObject detail{
+        {"t", "M2PC"}, {"s", "start"}, {"type", "hdd"}, {"tk", commandToken(card.token, card.productName, "M2PC")}};
     QVERIFY(b.publish(card.server(), detail, 0));
     const auto disks = waitFor(b, card.server(), [](const QJsonObject &m) {
         return m.value("t").toString() == "PC2M" && m.value("HDD").toArray().first().isObject();
     });
     QVERIFY(disks);
     QVERIFY(!disks->contains("v"));
-    QVERIFY(b.publish(card.server(), {{"t", "M2PC"}, {"s", "stop"}, {"tk", commandToken(card.token, card.productName, "M2PC")}}));
+    QVERIFY(b.publish(card.server(),
+                      {{"t", "M2PC"}, {"s", "stop"}, {"tk", commandToken(card.token, card.productName, "M2PC")}}));
 }
 
 void TestStackBroker::firmwareUpdateReportsProgress()

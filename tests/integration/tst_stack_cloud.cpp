@@ -51,7 +51,8 @@ void TestStackCloud::initTestCase()
 
 QString TestStackCloud::signIn(const Account &a, QJsonObject *record)
 {
-    const Reply r = call(m_stack, "user/signin", {{"telphone", a.phone}, {"password", a.password}, {"device", QJsonObject{}}});
+    const Reply r =
+        call(m_stack, "user/signin", {{"telphone", a.phone}, {"password", a.password}, {"device", QJsonObject{}}});
     if (r.code() != 200)
         return {};
     if (record)
@@ -80,7 +81,9 @@ void TestStackCloud::signUpAndSignIn()
     QCOMPARE(code.size(), 6);
 
     r = call(m_stack, "user/signup",
-             {{"telphone", phone}, {"smsCode", code}, {"password", "secret-123"},
+             {{"telphone", phone},
+              {"smsCode", code},
+              {"password", "secret-123"},
               {"device", QJsonObject{{"brand", "test"}, {"deviceId", "x"}}}});
     QCOMPARE(r.code(), 200);
     const QJsonObject user = r.body().toObject();
@@ -92,7 +95,8 @@ void TestStackCloud::signUpAndSignIn()
     QVERIFY(auth.value("pass").toString().size() >= 16);
 
     // The code is spent; the number is taken.
-    QCOMPARE(call(m_stack, "user/signup", {{"telphone", phone}, {"smsCode", code}, {"password", "secret-123"}}).code(), 400);
+    QCOMPARE(call(m_stack, "user/signup", {{"telphone", phone}, {"smsCode", code}, {"password", "secret-123"}}).code(),
+             400);
 
     QJsonObject signedIn;
     const QString token = signIn({phone, "secret-123"}, &signedIn);
@@ -112,20 +116,27 @@ void TestStackCloud::signUpAndSignIn()
 
 void TestStackCloud::wrongSmsCodeAndPassword()
 {
-    QCOMPARE(call(m_stack, "user/signin", {{"telphone", m_stack.demo.phone}, {"password", "not-the-password"}}).code(), 400);
+    QCOMPARE(call(m_stack, "user/signin", {{"telphone", m_stack.demo.phone}, {"password", "not-the-password"}}).code(),
+             400);
     // A user of its own (codes may be asked for once a minute per number).
     const QString phone = freshPhone();
     QCOMPARE(call(m_stack, "sms/signup", {{"type", 0}, {"telphone", phone}}).code(), 200);
-    const QString code = get(m_stack, m_stack.baseUrl + "/dev/sms?phone=" + phone).body().toObject().value("code").toString();
-    QCOMPARE(call(m_stack, "user/signup", {{"telphone", phone}, {"smsCode", code}, {"password", "secret-123"}}).code(), 200);
+    const QString code =
+        get(m_stack, m_stack.baseUrl + "/dev/sms?phone=" + phone).body().toObject().value("code").toString();
+    QCOMPARE(call(m_stack, "user/signup", {{"telphone", phone}, {"smsCode", code}, {"password", "secret-123"}}).code(),
+             200);
     // A recovery with a wrong code changes nothing; the right one sets the new password.
     QCOMPARE(call(m_stack, "sms/recover", {{"type", 1}, {"telphone", phone}}).code(), 200);
-    Reply r = call(m_stack, "user/recover", {{"telphone", phone}, {"smsCode", "x000000"}, {"newPassword", "whatever-1"}});
+    Reply r =
+        call(m_stack, "user/recover", {{"telphone", phone}, {"smsCode", "x000000"}, {"newPassword", "whatever-1"}});
     QCOMPARE(r.code(), 400);
     QVERIFY(!r.json.value("msg").toString().isEmpty());
     QVERIFY(!signIn({phone, "secret-123"}).isEmpty());
-    const QString recoverCode =
-        get(m_stack, m_stack.baseUrl + "/dev/sms?type=recover&phone=" + phone).body().toObject().value("code").toString();
+    const QString recoverCode = get(m_stack, m_stack.baseUrl + "/dev/sms?type=recover&phone=" + phone)
+                                    .body()
+                                    .toObject()
+                                    .value("code")
+                                    .toString();
     r = call(m_stack, "user/recover", {{"telphone", phone}, {"smsCode", recoverCode}, {"newPassword", "whatever-1"}});
     QCOMPARE(r.code(), 200);
     QVERIFY(signIn({phone, "secret-123"}).isEmpty());
@@ -139,11 +150,16 @@ void TestStackCloud::tokenChecks_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("token");
     QTest::addColumn<int>("http");
-    QTest::newRow("list without token") << "device/device_list_v2" << "" << 401;
-    QTest::newRow("list with unknown token") << "device/device_list_v2" << "0123456789abcdef" << 401;
-    QTest::newRow("profile with unknown token") << "user/user_profile" << "not-a-session" << 401;
-    QTest::newRow("catalogue without token") << "product/product_tree_list" << "" << 401;
-    QTest::newRow("list with the demo token") << "device/device_list_v2" << "<demo>" << 200;
+    QTest::newRow("list without token") << "device/device_list_v2"
+                                        << "" << 401;
+    QTest::newRow("list with unknown token") << "device/device_list_v2"
+                                             << "0123456789abcdef" << 401;
+    QTest::newRow("profile with unknown token") << "user/user_profile"
+                                                << "not-a-session" << 401;
+    QTest::newRow("catalogue without token") << "product/product_tree_list"
+                                             << "" << 401;
+    QTest::newRow("list with the demo token") << "device/device_list_v2"
+                                              << "<demo>" << 200;
 }
 
 void TestStackCloud::tokenChecks()
@@ -203,13 +219,17 @@ void TestStackCloud::badInput_data()
     QTest::newRow("not JSON") << "user/signin" << QByteArray("telphone=1") << 400 << 400;
     QTest::newRow("a list") << "user/signin" << QByteArray("[1,2]") << 400 << 400;
     QTest::newRow("no path") << "user/signin" << QByteArray(R"({"body":{}})") << 400 << 400;
-    QTest::newRow("path of another call") << "user/signin" << QByteArray(R"({"path":"user/signup","body":{}})") << 400 << 400;
+    QTest::newRow("path of another call")
+        << "user/signin" << QByteArray(R"({"path":"user/signup","body":{}})") << 400 << 400;
     QTest::newRow("path not text") << "user/signin" << QByteArray(R"({"path":7,"body":{}})") << 400 << 400;
-    QTest::newRow("body not a map") << "user/signin" << QByteArray(R"({"path":"user/signin","body":"x"})") << 400 << 400;
+    QTest::newRow("body not a map") << "user/signin" << QByteArray(R"({"path":"user/signin","body":"x"})") << 400
+                                    << 400;
     QTest::newRow("number as phone") << "user/signin"
-                                     << QByteArray(R"({"path":"user/signin","body":{"telphone":13800138000,"password":"x"}})")
+                                     << QByteArray(
+                                            R"({"path":"user/signin","body":{"telphone":13800138000,"password":"x"}})")
                                      << 200 << 400;
-    QTest::newRow("text as type") << "sms/signup" << QByteArray(R"({"path":"sms/signup","body":{"type":"0","telphone":"13800138001"}})")
+    QTest::newRow("text as type") << "sms/signup"
+                                  << QByteArray(R"({"path":"sms/signup","body":{"type":"0","telphone":"13800138001"}})")
                                   << 200 << 400;
     QTest::newRow("unknown call") << "user/unknown" << QByteArray(R"({"path":"user/unknown","body":{}})") << 404 << 404;
     QTest::newRow("truncated JSON") << "user/signin" << QByteArray(R"({"path":"user/signin","body":{)") << 400 << 400;
@@ -254,8 +274,12 @@ void TestStackCloud::demoHome()
     QCOMPARE(cat.code(), 200);
     QVERIFY(cat.body().toArray().size() >= 2);
     // No newer application than this one.
-    QCOMPARE(call(m_stack, "public/app_update", {{"appName", "Vandu"}, {"version", "1.0.0"}, {"platformName", "linux"}}).code(), 400);
-    QCOMPARE(call(m_stack, "public/app_update", {{"appName", "Vandu"}, {"version", "0.9.0"}, {"platformName", "linux"}}).code(), 200);
+    QCOMPARE(call(m_stack, "public/app_update", {{"appName", "Vandu"}, {"version", "1.0.0"}, {"platformName", "linux"}})
+                 .code(),
+             400);
+    QCOMPARE(call(m_stack, "public/app_update", {{"appName", "Vandu"}, {"version", "0.9.0"}, {"platformName", "linux"}})
+                 .code(),
+             200);
 }
 
 void TestStackCloud::roomsRoundTrip()
@@ -263,12 +287,20 @@ void TestStackCloud::roomsRoundTrip()
     // A user of its own, so that the demo home stays as seeded.
     const QString phone = freshPhone();
     QCOMPARE(call(m_stack, "sms/signup", {{"type", 0}, {"telphone", phone}}).code(), 200);
-    const QString code = get(m_stack, m_stack.baseUrl + "/dev/sms?phone=" + phone).body().toObject().value("code").toString();
+    const QString code =
+        get(m_stack, m_stack.baseUrl + "/dev/sms?phone=" + phone).body().toObject().value("code").toString();
     const Reply up = call(m_stack, "user/signup", {{"telphone", phone}, {"smsCode", code}, {"password", "secret-123"}});
     QCOMPARE(up.code(), 200);
     const QString token = up.body().toObject().value("token").toString();
-    const qint64 home = call(m_stack, "device/device_list_v2", {}, token).body().toObject().value("homeList")
-                            .toArray().first().toObject().value("id").toInteger();
+    const qint64 home = call(m_stack, "device/device_list_v2", {}, token)
+                            .body()
+                            .toObject()
+                            .value("homeList")
+                            .toArray()
+                            .first()
+                            .toObject()
+                            .value("id")
+                            .toInteger();
 
     auto add = [&](const QString &name) {
         const QJsonObject b{{"roomName", name}, {"homeId", home}};
@@ -294,14 +326,24 @@ void TestStackCloud::roomsRoundTrip()
                   QStringLiteral("roomId=%1&roomName=卫生间").arg(ida))
                  .code(),
              200);
-    QCOMPARE(call(m_stack, "home/room_delete", {{"roomId", idb}}, token, QStringLiteral("roomId=%1").arg(idb)).code(), 200);
+    QCOMPARE(call(m_stack, "home/room_delete", {{"roomId", idb}}, token, QStringLiteral("roomId=%1").arg(idb)).code(),
+             200);
     rooms = call(m_stack, "device/device_list_v2", {}, token).body().toObject().value("roomList").toArray();
     QCOMPARE(rooms.size(), 1);
     QCOMPARE(rooms.at(0).toObject().value("roomName").toString(), QStringLiteral("卫生间"));
     // Another user's room is not this user's to delete.
-    const qint64 demoRoom = call(m_stack, "device/device_list_v2", {}, m_demoToken).body().toObject().value("roomList")
-                                .toArray().first().toObject().value("id").toInteger();
-    QCOMPARE(call(m_stack, "home/room_delete", {{"roomId", demoRoom}}, token, QStringLiteral("roomId=%1").arg(demoRoom)).code(), 400);
+    const qint64 demoRoom = call(m_stack, "device/device_list_v2", {}, m_demoToken)
+                                .body()
+                                .toObject()
+                                .value("roomList")
+                                .toArray()
+                                .first()
+                                .toObject()
+                                .value("id")
+                                .toInteger();
+    QCOMPARE(call(m_stack, "home/room_delete", {{"roomId", demoRoom}}, token, QStringLiteral("roomId=%1").arg(demoRoom))
+                 .code(),
+             400);
 }
 
 void TestStackCloud::exactReplayRefused()
@@ -309,12 +351,20 @@ void TestStackCloud::exactReplayRefused()
     // A user of its own, whose room list shows whether a call changed anything twice.
     const QString phone = freshPhone();
     QCOMPARE(call(m_stack, "sms/signup", {{"type", 0}, {"telphone", phone}}).code(), 200);
-    const QString code = get(m_stack, m_stack.baseUrl + "/dev/sms?phone=" + phone).body().toObject().value("code").toString();
+    const QString code =
+        get(m_stack, m_stack.baseUrl + "/dev/sms?phone=" + phone).body().toObject().value("code").toString();
     const Reply up = call(m_stack, "user/signup", {{"telphone", phone}, {"smsCode", code}, {"password", "secret-123"}});
     QCOMPARE(up.code(), 200);
     const QString token = up.body().toObject().value("token").toString();
-    const qint64 home = call(m_stack, "device/device_list_v2", {}, token).body().toObject().value("homeList")
-                            .toArray().first().toObject().value("id").toInteger();
+    const qint64 home = call(m_stack, "device/device_list_v2", {}, token)
+                            .body()
+                            .toObject()
+                            .value("homeList")
+                            .toArray()
+                            .first()
+                            .toObject()
+                            .value("id")
+                            .toInteger();
 
     // One signed call, sent twice byte for byte (as a transport does after a broken connection).
     const QJsonObject body{{"roomName", "书房"}, {"homeId", home}};
@@ -334,7 +384,8 @@ void TestStackCloud::exactReplayRefused()
     QVERIFY(!again.json.value("msg").toString().isEmpty());
     // The copy carries the first call's answer and changed nothing.
     QCOMPARE(again.body().toObject().value("answer").toObject(), first.json);
-    const QJsonArray rooms = call(m_stack, "device/device_list_v2", {}, token).body().toObject().value("roomList").toArray();
+    const QJsonArray rooms =
+        call(m_stack, "device/device_list_v2", {}, token).body().toObject().value("roomList").toArray();
     QCOMPARE(rooms.size(), 1);
 
     // The same request made afresh has a new timestamp and so a new signature: a call of its own.
@@ -345,14 +396,20 @@ void TestStackCloud::avatarUpload()
 {
     const QString phone = freshPhone();
     QCOMPARE(call(m_stack, "sms/signup", {{"type", 0}, {"telphone", phone}}).code(), 200);
-    const QString code = get(m_stack, m_stack.baseUrl + "/dev/sms?phone=" + phone).body().toObject().value("code").toString();
+    const QString code =
+        get(m_stack, m_stack.baseUrl + "/dev/sms?phone=" + phone).body().toObject().value("code").toString();
     const QString token =
-        call(m_stack, "user/signup", {{"telphone", phone}, {"smsCode", code}, {"password", "secret-123"}}).body().toObject().value("token").toString();
+        call(m_stack, "user/signup", {{"telphone", phone}, {"smsCode", code}, {"password", "secret-123"}})
+            .body()
+            .toObject()
+            .value("token")
+            .toString();
     QVERIFY(!token.isEmpty());
 
     const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\x01');
     // "_avatar" and the empty "value" stay out of the signature.
-    const QJsonObject body{{"key", "avatar"}, {"value", ""}, {"_avatar", QString::fromLatin1(png.toBase64())}, {"avatarExt", "png"}};
+    const QJsonObject body{
+        {"key", "avatar"}, {"value", ""}, {"_avatar", QString::fromLatin1(png.toBase64())}, {"avatarExt", "png"}};
     Reply r = call(m_stack, "user/user_update", body, token, QStringLiteral("avatarExt=png&key=avatar"));
     QCOMPARE(r.code(), 200);
     const QString url = r.body().toObject().value("value").toString();
@@ -363,7 +420,10 @@ void TestStackCloud::avatarUpload()
     QCOMPARE(call(m_stack, "user/user_profile", {}, token).body().toObject().value("avatar").toString(), url);
 
     // Not a picture: refused, and the avatar stays.
-    const QJsonObject junk{{"key", "avatar"}, {"value", ""}, {"_avatar", QString::fromLatin1(QByteArray("GIF89a").toBase64())}, {"avatarExt", "png"}};
+    const QJsonObject junk{{"key", "avatar"},
+                           {"value", ""},
+                           {"_avatar", QString::fromLatin1(QByteArray("GIF89a").toBase64())},
+                           {"avatarExt", "png"}};
     QCOMPARE(call(m_stack, "user/user_update", junk, token, QStringLiteral("avatarExt=png&key=avatar")).code(), 400);
     QCOMPARE(call(m_stack, "user/user_profile", {}, token).body().toObject().value("avatar").toString(), url);
     // Paths outside the upload folder are not served.
@@ -379,9 +439,10 @@ void TestStackCloud::accessPointBadInput_data()
     QTest::newRow("body not a map") << "/Config" << QByteArray(R"({"path":"/Config","body":[1]})") << 400;
     QTest::newRow("unknown path") << "/reboot" << QByteArray(R"({"path":"/reboot","body":{}})") << 404;
     QTest::newRow("oversized") << "/Config" << QByteArray(64 * 1024, '{') << 413;
-    QTest::newRow("uid as text") << "/Config"
-                                 << QByteArray(R"({"path":"/Config","body":{"ssid":"VanduHome","password":"home-password","uid":"1"}})")
-                                 << 200; // answered, with a code other than 200
+    QTest::newRow("uid as text")
+        << "/Config"
+        << QByteArray(R"({"path":"/Config","body":{"ssid":"VanduHome","password":"home-password","uid":"1"}})")
+        << 200; // answered, with a code other than 200
 }
 
 void TestStackCloud::accessPointBadInput()
@@ -416,7 +477,9 @@ void TestStackCloud::provisionedDeviceRegistersAndBinds()
     QVERIFY(!signIn(m_stack.demo, &demo).isEmpty());
     // Too short a password is refused by the device itself.
     QCOMPARE(apCall("/Config", {{"ssid", "VanduHome"}, {"password", "short"}, {"uid", demo.value("uid")}}).code(), 400);
-    QCOMPARE(apCall("/Config", {{"ssid", "VanduHome"}, {"password", "home-password"}, {"uid", demo.value("uid")}}).code(), 200);
+    QCOMPARE(
+        apCall("/Config", {{"ssid", "VanduHome"}, {"password", "home-password"}, {"uid", demo.value("uid")}}).code(),
+        200);
 
     QString deviceToken;
     for (int i = 0; i < 40 && deviceToken.isEmpty(); ++i) {
@@ -428,15 +491,20 @@ void TestStackCloud::provisionedDeviceRegistersAndBinds()
     QVERIFY2(!deviceToken.isEmpty(), "the device did not come online after /Config");
     QCOMPARE(call(m_stack, "device/device_connect", {{"clientId", clientId}}).code(), 200);
 
-    const QJsonObject bind{{"deviceName", "新插座"}, {"myIcon", "outlet"}, {"clientId", clientId}, {"roomId", 0},
+    const QJsonObject bind{{"deviceName", "新插座"},
+                           {"myIcon", "outlet"},
+                           {"clientId", clientId},
+                           {"roomId", 0},
                            {"productName", "outlet1"}};
-    const QString bindText = QStringLiteral("clientId=%1&deviceName=新插座&myIcon=outlet&productName=outlet1&roomId=0").arg(clientId);
+    const QString bindText =
+        QStringLiteral("clientId=%1&deviceName=新插座&myIcon=outlet&productName=outlet1&roomId=0").arg(clientId);
     // Only the user who provisioned it may bind it.
     const QString friendToken = signIn(m_stack.friendAccount);
     QCOMPARE(call(m_stack, "device/device_bind", bind, friendToken, bindText).code(), 400);
     QCOMPARE(call(m_stack, "device/device_bind", bind, m_demoToken, bindText).code(), 200);
     bool listed = false;
-    for (const QJsonValue &v : call(m_stack, "device/device_list_v2", {}, m_demoToken).body().toObject().value("deviceList").toArray())
+    for (const QJsonValue &v :
+         call(m_stack, "device/device_list_v2", {}, m_demoToken).body().toObject().value("deviceList").toArray())
         listed = listed || v.toObject().value("token").toString() == deviceToken;
     QVERIFY(listed);
 
@@ -461,7 +529,9 @@ void TestStackCloud::provisionedDeviceRegistersAndBinds()
     QCOMPARE(apCall("/StopConfig", {}).code(), 200);
     QVERIFY(b.publish(QStringLiteral("su/outlet1/%1/client").arg(deviceToken),
                       {{"c", "RT"}, {"tk", commandToken(deviceToken, "outlet1", "RT")}}));
-    QCOMPARE(call(m_stack, "device/device_unbind", {{"clientId", clientId}}, m_demoToken, "clientId=" + clientId).code(), 200);
+    QCOMPARE(
+        call(m_stack, "device/device_unbind", {{"clientId", clientId}}, m_demoToken, "clientId=" + clientId).code(),
+        200);
     bool reopened = false;
     for (int i = 0; i < 40 && !reopened; ++i) {
         QTest::qWait(250);

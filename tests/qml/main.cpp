@@ -1,7 +1,7 @@
 // Qt Quick Test runner for the screens and controls, offscreen, with the application's module.
+#include "app/MyApp.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
-#include "app/MyApp.h"
 
 #include <QDir>
 #include <QJsonObject>

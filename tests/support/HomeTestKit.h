@@ -5,10 +5,10 @@
 
 #include "LocalBroker.h"
 
+#include "TestSupport.h"
 #include "core/Config.h"
 #include "messaging/MQTTState.h"
 #include "messaging/MqttClient.h"
-#include "TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -50,13 +50,16 @@ public:
         if (!(err = makeCa(QStringLiteral("rogue"), QStringLiteral("Rogue CA"))).isEmpty())
             return err;
         if (!(err = makeServer(QStringLiteral("server"), QStringLiteral("ca"),
-                               QStringLiteral("IP:127.0.0.1,DNS:localhost"))).isEmpty())
+                               QStringLiteral("IP:127.0.0.1,DNS:localhost")))
+                 .isEmpty())
             return err;
         if (!(err = makeServer(QStringLiteral("wrongname"), QStringLiteral("ca"),
-                               QStringLiteral("DNS:broker.example.invalid"))).isEmpty())
+                               QStringLiteral("DNS:broker.example.invalid")))
+                 .isEmpty())
             return err;
         if (!(err = makeServer(QStringLiteral("rogueserver"), QStringLiteral("rogue"),
-                               QStringLiteral("IP:127.0.0.1,DNS:localhost"))).isEmpty())
+                               QStringLiteral("IP:127.0.0.1,DNS:localhost")))
+                 .isEmpty())
             return err;
 
         const QString passwd = path(QStringLiteral("passwd"));
@@ -202,8 +205,8 @@ private:
     QString makeCa(const QString &name, const QString &cn) const
     {
         return run(QStringLiteral("openssl"),
-                   {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                    "-keyout", name + ".key", "-out", name + ".crt", "-days", "3", "-subj", "/CN=" + cn});
+                   {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                    name + ".key", "-out", name + ".crt", "-days", "3", "-subj", "/CN=" + cn});
     }
 
     QString makeServer(const QString &name, const QString &ca, const QString &san) const
@@ -214,13 +217,13 @@ private:
         if (!err.isEmpty())
             return err;
         const QByteArray ext = "subjectAltName=" + san.toUtf8()
-                               + "\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
-                                 "extendedKeyUsage=serverAuth\n";
+            + "\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
+              "extendedKeyUsage=serverAuth\n";
         if (!write(name + ".ext", ext))
             return QStringLiteral("cannot write the extension file");
         return run(QStringLiteral("openssl"),
-                   {"x509", "-req", "-in", name + ".csr", "-CA", ca + ".crt", "-CAkey", ca + ".key",
-                    "-CAcreateserial", "-out", name + ".crt", "-days", "3", "-extfile", name + ".ext"});
+                   {"x509", "-req", "-in", name + ".csr", "-CA", ca + ".crt", "-CAkey", ca + ".key", "-CAcreateserial",
+                    "-out", name + ".crt", "-days", "3", "-extfile", name + ".ext"});
     }
 
     QTemporaryDir m_dir;

@@ -28,8 +28,8 @@ class LoopbackCloud
 public:
     struct Request
     {
-        QString path;             // from the request document
-        QJsonObject body;         // from the request document
+        QString path;                          // from the request document
+        QJsonObject body;                      // from the request document
         QHash<QByteArray, QByteArray> headers; // lower-case names
     };
     struct Reply
@@ -42,7 +42,9 @@ public:
     // An answer envelope {"code", "msg", "body"}.
     static Reply answer(int code, const QString &msg, const QJsonObject &body = {})
     {
-        return {200, QJsonDocument(QJsonObject{{"code", code}, {"msg", msg}, {"body", body}}).toJson(QJsonDocument::Compact)};
+        return {
+            200,
+            QJsonDocument(QJsonObject{{"code", code}, {"msg", msg}, {"body", body}}).toJson(QJsonDocument::Compact)};
     }
 
     LoopbackCloud() = default;
@@ -59,8 +61,8 @@ public:
         const QString key = m_dir.filePath(QStringLiteral("key.pem"));
         QProcess p;
         p.start(QStringLiteral("openssl"),
-                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "2",
-                 "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
+                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj",
+                 "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"});
         if (!p.waitForFinished(60000) || p.exitCode() != 0)
             return QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
         QFile cf(cert), kf(key);
@@ -130,9 +132,10 @@ private:
                             document.value(QStringLiteral("body")).toObject(), headers};
             m_requests << request;
             const Reply reply = m_handler ? m_handler(request) : answer(404, QStringLiteral("no handler"));
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n"
-                             "Content-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                             + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
+            QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status)
+                + " X\r\n"
+                  "Content-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
             socket->write(out);
             socket->disconnectFromHost();
         });

@@ -1,7 +1,7 @@
 #include "TlsTestServer.h"
 
-#include "core/Config.h"
 #include "TestSupport.h"
+#include "core/Config.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -57,9 +57,12 @@ QList<QByteArray> TlsTestServer::Request::headerNames() const
     return names;
 }
 
-TlsTestServer::TlsTestServer(QObject *parent) : QObject(parent)
+TlsTestServer::TlsTestServer(QObject *parent)
+    : QObject(parent)
 {
-    m_handler = [](const Request &) { return Response{200, QByteArrayLiteral("{\"code\":200,\"msg\":\"ok\",\"body\":{}}")}; };
+    m_handler = [](const Request &) {
+        return Response{200, QByteArrayLiteral("{\"code\":200,\"msg\":\"ok\",\"body\":{}}")};
+    };
     connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, &TlsTestServer::onConnection);
 }
 

@@ -21,7 +21,8 @@ class TlsTestServer : public QObject
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    struct Request {
+    struct Request
+    {
         QByteArray method;
         QByteArray target;
         Headers headers;
@@ -32,7 +33,8 @@ public:
         QList<QByteArray> headerNames() const;
     };
 
-    struct Response {
+    struct Response
+    {
         int status = 200;
         QByteArray body;
         Headers headers = {};

@@ -1,8 +1,8 @@
 // The settings store: memory first, background saves that survive a restart, damaged files set
 // aside, and secret members that never reach the file in the clear.
+#include "TestSupport.h"
 #include "core/CacheUtils.h"
 #include "core/SecretStore.h"
-#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,8 +67,9 @@ private Q_SLOTS:
         QTest::newRow("real") << "ratio" << QVariant(2.5);
         QTest::newRow("boolean") << "flag" << QVariant(true);
         QTest::newRow("list") << "pcswLogList__12" << QVariant(QVariantList{1, "two", QVariantMap{{"t", 3}}});
-        QTest::newRow("nested map") << "deviceList"
-                                    << QVariant(QVariantMap{{"list", QVariantList{QVariantMap{{"id", 12}, {"productName", "pcHealth1"}}}}});
+        QTest::newRow("nested map")
+            << "deviceList"
+            << QVariant(QVariantMap{{"list", QVariantList{QVariantMap{{"id", 12}, {"productName", "pcHealth1"}}}}});
         QTest::newRow("session with secrets") << "user_info" << QVariant(kSession);
         QTest::newRow("wifi with password") << "WiFIAccount" << QVariant(kWifi);
     }
@@ -85,10 +86,7 @@ private Q_SLOTS:
         store->flush();
     }
 
-    void valuesSurviveRestart_data()
-    {
-        writeThenReadAtOnce_data();
-    }
+    void valuesSurviveRestart_data() { writeThenReadAtOnce_data(); }
     void valuesSurviveRestart()
     {
         QFETCH(QString, key);
@@ -239,14 +237,15 @@ private Q_SLOTS:
         QCOMPARE(key.size(), SecretStore::kKeySize);
         // Both files are the owner's only.
         for (const QString &f : {storePath(), SecretStore::keyFileFor(storePath())})
-            QCOMPARE(QFileInfo(f).permissions() & 0x7077,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QCOMPARE(QFileInfo(f).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QCOMPARE(store->keyHome(), QStringLiteral("file"));
 
         // Readers see the plain values, now and after a restart.
-        QCOMPARE(store->read(QStringLiteral("user_info")).toMap(), QJsonValue::fromVariant(kSession).toVariant().toMap());
+        QCOMPARE(store->read(QStringLiteral("user_info")).toMap(),
+                 QJsonValue::fromVariant(kSession).toVariant().toMap());
         CacheUtils::open(storePath());
-        QCOMPARE(store->read(QStringLiteral("user_info")).toMap(), QJsonValue::fromVariant(kSession).toVariant().toMap());
+        QCOMPARE(store->read(QStringLiteral("user_info")).toMap(),
+                 QJsonValue::fromVariant(kSession).toVariant().toMap());
         QCOMPARE(store->read(QStringLiteral("WiFIAccount")).toMap(), kWifi);
     }
 
@@ -262,7 +261,8 @@ private Q_SLOTS:
                            {"telphone", "13800000000"},
                            {"token", "plain-token-4f9d2c1b7a"},
                            {"auth", QVariantMap{{"user", "plain-broker-user-93"}, {"pass", "plain-broker-pass-57"}}}}
-            << QStringList{"plain-token-4f9d2c1b7a", "plain-broker-user-93", "plain-broker-pass-57", "plain-wifi-pass-2024"};
+            << QStringList{"plain-token-4f9d2c1b7a", "plain-broker-user-93", "plain-broker-pass-57",
+                           "plain-wifi-pass-2024"};
         QTest::newRow("record form after a password change")
             << "store/after_password_change.json"
             << QVariantMap{{"id", 7},
@@ -377,7 +377,8 @@ private Q_SLOTS:
         store->write(QStringLiteral("user_info"), kSession);
         store->flush();
         CacheUtils::open(storePath());
-        QCOMPARE(store->read(QStringLiteral("user_info")).toMap().value("token").toString(), QStringLiteral("tok-1f3e5d7c9b"));
+        QCOMPARE(store->read(QStringLiteral("user_info")).toMap().value("token").toString(),
+                 QStringLiteral("tok-1f3e5d7c9b"));
     }
 
     void unwritablePlaceKeepsMemory()
@@ -393,7 +394,8 @@ private Q_SLOTS:
         CacheUtils *store = CacheUtils::open(path);
         QCOMPARE(store->keyHome(), QStringLiteral("memory"));
         store->write(QStringLiteral("user_info"), kSession);
-        QCOMPARE(store->read(QStringLiteral("user_info")).toMap().value("token").toString(), QStringLiteral("tok-1f3e5d7c9b"));
+        QCOMPARE(store->read(QStringLiteral("user_info")).toMap().value("token").toString(),
+                 QStringLiteral("tok-1f3e5d7c9b"));
         store->flush();
         QVERIFY(!store->lastSaveOk());
         CacheUtils::open(storePath());

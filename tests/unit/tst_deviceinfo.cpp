@@ -1,7 +1,7 @@
 // The client information map per system, the baseboard query and its parsing, the value wrapper.
+#include "TestSupport.h"
 #include "core/DeviceInfo.h"
 #include "core/Fluent.h"
-#include "TestSupport.h"
 #include "core/WindowsInfo.h"
 
 #include <QCoreApplication>
@@ -59,7 +59,11 @@ HostAccess::FileReader rootedAt(const QString &root)
 
 QVariantMap infoMap(const QString &os, const QString &brand, const QString &model, const QString &id)
 {
-    return QVariantMap{{"appVersion", DeviceInfo::getVersion()}, {"osVersion", os}, {"brand", brand}, {"model", model}, {"deviceId", id}};
+    return QVariantMap{{"appVersion", DeviceInfo::getVersion()},
+                       {"osVersion", os},
+                       {"brand", brand},
+                       {"model", model},
+                       {"deviceId", id}};
 }
 
 } // namespace
@@ -107,8 +111,10 @@ private Q_SLOTS:
         QTest::newRow("not a list") << QVariant("a=b") << QVariantMap{};
         QTest::newRow("nothing") << QVariant() << QVariantMap{};
         QTest::newRow("trimmed around both sides")
-            << QVariant(QVariantList{"  Manufacturer =  ASUSTeK  Computer   ", "x"}) << QVariantMap{{"Manufacturer", "ASUSTeK  Computer"}};
-        QTest::newRow("first equals splits") << QVariant(QVariantList{"SerialNumber=A=B=="}) << QVariantMap{{"SerialNumber", "A=B=="}};
+            << QVariant(QVariantList{"  Manufacturer =  ASUSTeK  Computer   ", "x"})
+            << QVariantMap{{"Manufacturer", "ASUSTeK  Computer"}};
+        QTest::newRow("first equals splits")
+            << QVariant(QVariantList{"SerialNumber=A=B=="}) << QVariantMap{{"SerialNumber", "A=B=="}};
         QTest::newRow("later line wins") << QVariant(QVariantList{"a=1", "a=2"}) << QVariantMap{{"a", "2"}};
         QTest::newRow("empty value") << QVariant(QVariantList{"Version="}) << QVariantMap{{"Version", ""}};
     }
@@ -130,8 +136,10 @@ private Q_SLOTS:
         QVERIFY(!fluent(QVariant("text"))[0].value().isValid());
         QCOMPARE(fluent(QVariantMap{{"k", "v"}})[QStringLiteral("k")].value().toString(), QStringLiteral("v"));
         QVERIFY(!fluent(QVariantMap{{"k", "v"}})[QStringLiteral("z")].value().isValid());
-        QCOMPARE(fluent(QVariant("v1.2.3-beta")).replaceAll(QStringLiteral("v")).value().toString(), QStringLiteral("1.2.3-beta"));
-        QCOMPARE(fluent(QVariant("a--b--c")).replaceAll(QStringLiteral("--")).value().toString(), QStringLiteral("abc"));
+        QCOMPARE(fluent(QVariant("v1.2.3-beta")).replaceAll(QStringLiteral("v")).value().toString(),
+                 QStringLiteral("1.2.3-beta"));
+        QCOMPARE(fluent(QVariant("a--b--c")).replaceAll(QStringLiteral("--")).value().toString(),
+                 QStringLiteral("abc"));
     }
 
     // ---- baseboard ----
@@ -147,13 +155,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QVariantMap>("expected");
         auto board = [](const QString &brand, const QString &version, const QString &model, const QString &uuid) {
-            return QVariantMap{{"Brand", brand}, {"Platform", "windows"}, {"Version", version}, {"Model", model}, {"Uuid", uuid}};
+            return QVariantMap{
+                {"Brand", brand}, {"Platform", "windows"}, {"Version", version}, {"Model", model}, {"Uuid", uuid}};
         };
         QTest::newRow("windows line ends, blank lines, spaces")
             << "wmic/crlf_blank.txt" << board("ASUSTeK  Computer", "Rev X.0x", "PRIME B450M-A", "190436651202312");
-        QTest::newRow("UTF-16 output")
-            << "wmic/utf16.txt"
-            << board("Micro-Star International Co., Ltd.", "2.0", "MAG B550 TOMAHAWK (MS-7C91)", "07C9112_K71E123456");
+        QTest::newRow("UTF-16 output") << "wmic/utf16.txt"
+                                       << board("Micro-Star International Co., Ltd.", "2.0",
+                                                "MAG B550 TOMAHAWK (MS-7C91)", "07C9112_K71E123456");
         QTest::newRow("equals inside values, lines without equals")
             << "wmic/equals_inside.txt" << board("Dell Inc.", "", "Model=X", "A=B==C");
         QTest::newRow("no equals at all") << "wmic/no_equals.txt" << board("", "", "", "");
@@ -230,8 +239,8 @@ private Q_SLOTS:
         const QString printf = QStandardPaths::findExecutable(QStringLiteral("printf"));
         if (printf.isEmpty())
             QSKIP("printf is not installed");
-        const QStringList args{QStringLiteral("%s|"), QStringLiteral("a b"), QStringLiteral("$(id)"), QStringLiteral("; echo x"),
-                               QStringLiteral("`id`")};
+        const QStringList args{QStringLiteral("%s|"), QStringLiteral("a b"), QStringLiteral("$(id)"),
+                               QStringLiteral("; echo x"), QStringLiteral("`id`")};
         const HostAccess::CommandResult r = HostAccess::runProcess(printf, args, 10000);
         QVERIFY(r.started);
         QVERIFY(r.finished);
@@ -283,13 +292,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("root");
         QTest::addColumn<QVariantMap>("expected");
         QTest::newRow("os-release and machine-id")
-            << "debian" << infoMap("12", "Debian GNU/Linux 12 (bookworm)", "Debian GNU/Linux", "0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+            << "debian"
+            << infoMap("12", "Debian GNU/Linux 12 (bookworm)", "Debian GNU/Linux", "0f1e2d3c4b5a69788796a5b4c3d2e1f0");
         QTest::newRow("os-release wins over lsb-release")
             << "ubuntu" << infoMap("22.04", "Ubuntu 22.04.3 LTS", "Ubuntu", "aaaabbbbccccddddeeeeffff00001111");
         QTest::newRow("lsb-release only, D-Bus machine id")
             << "lsbonly" << infoMap("21.2", "Linux Mint 21.2 Victoria", "Linux", "1234567890abcdef1234567890abcdef");
-        QTest::newRow("no VERSION_ID: lsb-release's release") << "rolling" << infoMap("rolling", "Arch Linux", "Arch Linux", "unkown");
-        QTest::newRow("os-release under /usr/lib") << "usrlib" << infoMap("39", "Fedora Linux 39 (Workstation Edition)", "Fedora Linux", "unkown");
+        QTest::newRow("no VERSION_ID: lsb-release's release")
+            << "rolling" << infoMap("rolling", "Arch Linux", "Arch Linux", "unkown");
+        QTest::newRow("os-release under /usr/lib")
+            << "usrlib" << infoMap("39", "Fedora Linux 39 (Workstation Edition)", "Fedora Linux", "unkown");
         QTest::newRow("quoting, escapes, bad lines")
             << "quoting" << infoMap("1.0 beta", "Single $quoted \\ text", "Distro \"Quoted\" Name", "unkown");
         QTest::newRow("empty values fall through")
@@ -369,7 +381,8 @@ private Q_SLOTS:
         const QString before = QCoreApplication::applicationVersion();
         QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
         QCOMPARE(DeviceInfo::getVersion(), QStringLiteral("9.8.7"));
-        QCOMPARE(DeviceInfo::deviceInfoFor(DeviceInfo::Os::Other).value("appVersion").toString(), QStringLiteral("9.8.7"));
+        QCOMPARE(DeviceInfo::deviceInfoFor(DeviceInfo::Os::Other).value("appVersion").toString(),
+                 QStringLiteral("9.8.7"));
         QCoreApplication::setApplicationVersion(before);
     }
 };

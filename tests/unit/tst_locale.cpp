@@ -1,8 +1,8 @@
 // The translation table, the locale texts and the language choice.
+#include "TestSupport.h"
 #include "core/CacheUtils.h"
 #include "core/LocaleController.h"
 #include "core/LocaleState.h"
-#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -31,7 +31,8 @@ QSet<QString> placeholderNames(const QString &text)
 } // namespace
 
 namespace QTest {
-template<> char *toString(const AppLocale &l)
+template<>
+char *toString(const AppLocale &l)
 {
     return qstrdup(qPrintable(QStringLiteral("%1/%2/%3").arg(l.languageCode, l.scriptCode, l.countryCode)));
 }
@@ -75,14 +76,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("en has it") << "en" << "两边都有" << "English text";
-        QTest::newRow("zh has it") << "zh" << "两边都有" << "中文文本";
-        QTest::newRow("missing in en gives zh") << "en" << "只有中文" << "只有中文的文本";
-        QTest::newRow("missing in both gives the key") << "en" << "哪里都没有" << "哪里都没有";
-        QTest::newRow("zh never falls back to en") << "zh" << "只有英文" << "只有英文";
-        QTest::newRow("unsupported language reads zh") << "fr" << "两边都有" << "中文文本";
-        QTest::newRow("country variant reads its language") << "en_GB" << "两边都有" << "English text";
-        QTest::newRow("empty key") << "en" << "" << "";
+        QTest::newRow("en has it") << "en"
+                                   << "两边都有"
+                                   << "English text";
+        QTest::newRow("zh has it") << "zh"
+                                   << "两边都有"
+                                   << "中文文本";
+        QTest::newRow("missing in en gives zh") << "en"
+                                                << "只有中文"
+                                                << "只有中文的文本";
+        QTest::newRow("missing in both gives the key") << "en"
+                                                       << "哪里都没有"
+                                                       << "哪里都没有";
+        QTest::newRow("zh never falls back to en") << "zh"
+                                                   << "只有英文"
+                                                   << "只有英文";
+        QTest::newRow("unsupported language reads zh") << "fr"
+                                                       << "两边都有"
+                                                       << "中文文本";
+        QTest::newRow("country variant reads its language") << "en_GB"
+                                                            << "两边都有"
+                                                            << "English text";
+        QTest::newRow("empty key") << "en"
+                                   << ""
+                                   << "";
     }
     void lookup()
     {
@@ -112,12 +129,13 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("params");
         QTest::addColumn<QString>("expected");
         QTest::newRow("one") << "当前语言是 @language" << QVariantMap{{"language", "English"}} << "当前语言是 English";
-        QTest::newRow("glued to text") << "来自@username的共享" << QVariantMap{{"username", "小明"}} << "来自小明的共享";
+        QTest::newRow("glued to text") << "来自@username的共享" << QVariantMap{{"username", "小明"}}
+                                       << "来自小明的共享";
         QTest::newRow("twice") << "@a and @a" << QVariantMap{{"a", 1}} << "1 and 1";
         QTest::newRow("prefix names") << "@free / @freeMemory" << QVariantMap{{"free", "1G"}, {"freeMemory", "2G"}}
                                       << "1G / 2G";
-        QTest::newRow("missing parameter stays") << "@want at @datetime" << QVariantMap{{"want", "Mon"}}
-                                                 << "Mon at @datetime";
+        QTest::newRow("missing parameter stays")
+            << "@want at @datetime" << QVariantMap{{"want", "Mon"}} << "Mon at @datetime";
         QTest::newRow("value holding a name is not replaced again")
             << "@a-@b" << QVariantMap{{"a", "@b"}, {"b", "x"}} << "@b-x";
         QTest::newRow("numbers") << "@sec秒" << QVariantMap{{"sec", 59}} << "59秒";
@@ -142,7 +160,8 @@ private Q_SLOTS:
                                  {{"want", "Mon"}, {"datetime", "08:00:00"}, {"doit", "Power on"}}),
                  QStringLiteral("Mon at 08:00:00 Power on"));
         state()->setLanguage(QStringLiteral("zh"));
-        QCOMPARE(LocaleState::tr(QStringLiteral("来自谁的共享"), {{"username", "Tom"}}), QStringLiteral("来自Tom的共享"));
+        QCOMPARE(LocaleState::tr(QStringLiteral("来自谁的共享"), {{"username", "Tom"}}),
+                 QStringLiteral("来自Tom的共享"));
     }
 
     // --- the real tables ---
@@ -187,22 +206,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("zh");
         QTest::addColumn<QString>("en");
-        QTest::newRow("app_name") << "app_name" << "Vandu" << "Vandu";
-        QTest::newRow("我家") << "我家" << "我家" << "My home";
-        QTest::newRow("确定退出") << "确定退出" << "再按一次返回键退出" << "Press the return key again to exit";
-        QTest::newRow("加载中") << "加载中" << "加载中..." << "Loading...";
-        QTest::newRow("语言标题") << "语言标题" << "选择语言" << "Language";
-        QTest::newRow("theme.auto.subtitle") << "theme.auto.subtitle" << "跟随系统（Android 10+）"
+        QTest::newRow("app_name") << "app_name"
+                                  << "Vandu"
+                                  << "Vandu";
+        QTest::newRow("我家") << "我家"
+                              << "我家"
+                              << "My home";
+        QTest::newRow("确定退出") << "确定退出"
+                                  << "再按一次返回键退出"
+                                  << "Press the return key again to exit";
+        QTest::newRow("加载中") << "加载中"
+                                << "加载中..."
+                                << "Loading...";
+        QTest::newRow("语言标题") << "语言标题"
+                                  << "选择语言"
+                                  << "Language";
+        QTest::newRow("theme.auto.subtitle") << "theme.auto.subtitle"
+                                             << "跟随系统（Android 10+）"
                                              << "Follow the system（Android 10+）";
-        QTest::newRow("智能设备") << "智能设备" << "个智能设备" << "smart devices";
-        QTest::newRow("餐厅") << "餐厅" << "餐厅" << "Dinning room";
-        QTest::newRow("共享给") << "共享给" << "共享给" << "Share to ";
-        QTest::newRow("反馈内容描述") << "反馈内容描述"
-                                << "请详细描述您遇到的问题：\n1、打开某个页面\n2、执行某个操作遇到了什么问题\n3、其他附件描述"
-                                << "Please describe in detail the problem you encountered:\n1, opening a page\n2, what was "
-                                   "the problem with performing an operation\n3, other attachment descriptions";
-        QTest::newRow("下滑刷新") << "下滑刷新" << "下滑刷新" << "Pull down to refresh";
-        QTest::newRow("已经到底") << "已经到底" << "已经到底" << "That's all";
+        QTest::newRow("智能设备") << "智能设备"
+                                  << "个智能设备"
+                                  << "smart devices";
+        QTest::newRow("餐厅") << "餐厅"
+                              << "餐厅"
+                              << "Dinning room";
+        QTest::newRow("共享给") << "共享给"
+                                << "共享给"
+                                << "Share to ";
+        QTest::newRow("反馈内容描述")
+            << "反馈内容描述"
+            << "请详细描述您遇到的问题：\n1、打开某个页面\n2、执行某个操作遇到了什么问题\n3、其他附件描述"
+            << "Please describe in detail the problem you encountered:\n1, opening a page\n2, what was "
+               "the problem with performing an operation\n3, other attachment descriptions";
+        QTest::newRow("下滑刷新") << "下滑刷新"
+                                  << "下滑刷新"
+                                  << "Pull down to refresh";
+        QTest::newRow("已经到底") << "已经到底"
+                                  << "已经到底"
+                                  << "That's all";
     }
     void tablesGiveTheFixedRows()
     {
@@ -309,11 +350,16 @@ private Q_SLOTS:
         QTest::newRow("English system") << loc("en", "US") << QString() << "en";
         QTest::newRow("Chinese system") << loc("zh", "CN") << QString() << "zh";
         QTest::newRow("French system") << loc("fr", "FR") << QString() << "zh";
-        QTest::newRow("empty choice is auto") << loc("en", "US") << "" << "en";
-        QTest::newRow("English chosen on a Chinese system") << loc("zh", "CN") << "en" << "en";
-        QTest::newRow("Chinese chosen on an English system") << loc("en", "AU") << "zh" << "zh";
-        QTest::newRow("three parts stored") << loc("zh", "CN") << "en_Latn_US" << "en";
-        QTest::newRow("unsupported choice falls back to zh") << loc("en", "US") << "de" << "zh";
+        QTest::newRow("empty choice is auto") << loc("en", "US") << ""
+                                              << "en";
+        QTest::newRow("English chosen on a Chinese system") << loc("zh", "CN") << "en"
+                                                            << "en";
+        QTest::newRow("Chinese chosen on an English system") << loc("en", "AU") << "zh"
+                                                             << "zh";
+        QTest::newRow("three parts stored") << loc("zh", "CN") << "en_Latn_US"
+                                            << "en";
+        QTest::newRow("unsupported choice falls back to zh") << loc("en", "US") << "de"
+                                                             << "zh";
     }
     void startsInTheSystemLanguageWithoutAChoice()
     {
@@ -380,9 +426,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("auto follows") << "auto" << "en";
+        QTest::newRow("auto follows") << "auto"
+                                      << "en";
         QTest::newRow("absent is auto") << QString() << "en";
-        QTest::newRow("a chosen language stays") << "zh" << "zh";
+        QTest::newRow("a chosen language stays") << "zh"
+                                                 << "zh";
     }
     void systemChangeFollowedOnlyWithAuto()
     {

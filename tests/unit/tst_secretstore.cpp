@@ -1,7 +1,7 @@
 // Sealing of the store's secret members and where their key is kept.
+#include "TestSupport.h"
 #include "core/CacheUtils.h"
 #include "core/SecretStore.h"
-#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,9 @@ class FakeVault : public KeyVault
 {
 public:
     enum class Mode { Answers, Unavailable, RefusesWrites };
-    explicit FakeVault(Mode mode = Mode::Answers) : mode(mode) {}
+    explicit FakeVault(Mode mode = Mode::Answers)
+        : mode(mode)
+    {}
     Answer readKey(const QString &name, QByteArray &key) override
     {
         ++reads;
@@ -86,9 +88,12 @@ private Q_SLOTS:
         QTest::newRow("other place") << good << "WiFIAccount/password" << kKey;
         QTest::newRow("other key") << good << "user_info/token" << QByteArray(SecretStore::kKeySize, '\x43');
         QTest::newRow("cut short") << good.left(good.size() - 8) << "user_info/token" << kKey;
-        QTest::newRow("shorter than nonce and tag") << "$gcm1$QUJDREVG" << "user_info/token" << kKey;
-        QTest::newRow("not base64") << "$gcm1$!!!!" << "user_info/token" << kKey;
-        QTest::newRow("empty body") << "$gcm1$" << "user_info/token" << kKey;
+        QTest::newRow("shorter than nonce and tag") << "$gcm1$QUJDREVG"
+                                                    << "user_info/token" << kKey;
+        QTest::newRow("not base64") << "$gcm1$!!!!"
+                                    << "user_info/token" << kKey;
+        QTest::newRow("empty body") << "$gcm1$"
+                                    << "user_info/token" << kKey;
         QTest::newRow("no prefix") << good.mid(6) << "user_info/token" << kKey;
         QTest::newRow("no key at all") << good << "user_info/token" << QByteArray("short");
     }
@@ -105,17 +110,23 @@ private Q_SLOTS:
     {
         const SecretStore s(kKey);
         const QJsonObject plain{
-            {"user_info", QJsonObject{{"token", "T"}, {"auth", QJsonObject{{"user", "U"}, {"pass", "P"}}}, {"authKey", "K"},
-                                      {"authSecret", "S"}, {"nickname", "N"}, {"nothing", QJsonValue()}}},
+            {"user_info",
+             QJsonObject{{"token", "T"},
+                         {"auth", QJsonObject{{"user", "U"}, {"pass", "P"}}},
+                         {"authKey", "K"},
+                         {"authSecret", "S"},
+                         {"nickname", "N"},
+                         {"nothing", QJsonValue()}}},
             {"WiFIAccount", QJsonObject{{"ssid", "net"}, {"password", "W"}}},
             {"deviceList", QJsonObject{{"token", "device-token-is-not-the-session"}}},
             {"WiFIAccount2", QJsonObject{{"password", "not one of ours"}}},
         };
         const QJsonObject file = s.protect(plain);
         const QJsonObject session = file.value("user_info").toObject();
-        for (const QJsonValue &v : {session.value("token"), session.value("authKey"), session.value("authSecret"),
-                                    session.value("auth").toObject().value("user"), session.value("auth").toObject().value("pass"),
-                                    file.value("WiFIAccount").toObject().value("password")})
+        for (const QJsonValue &v :
+             {session.value("token"), session.value("authKey"), session.value("authSecret"),
+              session.value("auth").toObject().value("user"), session.value("auth").toObject().value("pass"),
+              file.value("WiFIAccount").toObject().value("password")})
             QVERIFY(SecretStore::isSealed(v));
         QCOMPARE(session.value("nickname").toString(), QStringLiteral("N"));
         QCOMPARE(file.value("WiFIAccount").toObject().value("ssid").toString(), QStringLiteral("net"));
@@ -170,7 +181,8 @@ private Q_SLOTS:
         QCOMPARE(store->keyHome(), home);
         QCOMPARE(QFileInfo::exists(SecretStore::keyFileFor(path)), keyFileAfter);
         if (keyFileAfter)
-            QCOMPARE(QFileInfo(SecretStore::keyFileFor(path)).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+            QCOMPARE(QFileInfo(SecretStore::keyFileFor(path)).permissions()
+                         & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                      QFileDevice::Permissions());
         if (keyFileFirst)
             QCOMPARE(vault->reads, 0);
@@ -202,7 +214,8 @@ private Q_SLOTS:
         // answers "unavailable" within the time limit. Nothing is written.
         KeychainVault vault(5000);
         QByteArray key;
-        const KeyVault::Answer answer = vault.readKey(QStringLiteral("vandu-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces), key);
+        const KeyVault::Answer answer =
+            vault.readKey(QStringLiteral("vandu-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces), key);
         QVERIFY(answer == KeyVault::Answer::NotFound || answer == KeyVault::Answer::Unavailable);
         QVERIFY(key.isEmpty());
     }

@@ -1,6 +1,6 @@
 // The theme state, its controller and the fonts.
-#include "core/CacheUtils.h"
 #include "TestSupport.h"
+#include "core/CacheUtils.h"
 #include "core/ThemeController.h"
 #include "core/ThemeState.h"
 
@@ -92,7 +92,8 @@ private Q_SLOTS:
         QTest::newRow("light entry") << list.at(1) << "light" << int(ThemeState::Light);
         QTest::newRow("system entry") << list.at(0) << "system" << int(ThemeState::System);
         QTest::newRow("code text") << QVariant("light") << "light" << int(ThemeState::Light);
-        QTest::newRow("unexpected code is stored as system") << QVariant("sepia") << "system" << int(ThemeState::System);
+        QTest::newRow("unexpected code is stored as system")
+            << QVariant("sepia") << "system" << int(ThemeState::System);
     }
     void changeThemeModeStoresAppliesAndCloses()
     {
@@ -167,8 +168,8 @@ private Q_SLOTS:
         QCOMPARE(dark.value("brightness").toString(), QStringLiteral("dark"));
         QCOMPARE(light.value("brightness").toString(), QStringLiteral("light"));
         QCOMPARE(state()->getThemeData(7).value("brightness").toString(), QStringLiteral("light"));
-        const QStringList rows{"backgroundColor", "textColor", "subTextColor", "iconColor", "cardColor",
-                               "chipColor", "bottomSheetColor", "inputFillColor", "dividerColor", "shadeColor"};
+        const QStringList rows{"backgroundColor", "textColor",        "subTextColor",   "iconColor",    "cardColor",
+                               "chipColor",       "bottomSheetColor", "inputFillColor", "dividerColor", "shadeColor"};
         for (const QString &row : rows) {
             QVERIFY2(dark.value(row).value<QColor>().isValid(), qPrintable(row));
             QVERIFY2(light.value(row).value<QColor>().isValid(), qPrintable(row));

@@ -1,6 +1,6 @@
 // The cache manager: size text, measuring and emptying a real directory tree.
-#include "core/CacheUtils.h"
 #include "TestSupport.h"
+#include "core/CacheUtils.h"
 #include "core/UserCacheManageController.h"
 
 #include <QDir>
@@ -17,7 +17,9 @@ namespace {
 class MobileCacheManager : public UserCacheManageController
 {
 public:
-    explicit MobileCacheManager(QString dir) : m_dir(std::move(dir)) {}
+    explicit MobileCacheManager(QString dir)
+        : m_dir(std::move(dir))
+    {}
 
 protected:
     bool measuresCache() const override { return true; }
@@ -133,7 +135,8 @@ private Q_SLOTS:
         makeFile(tmp.path() + "/closed/b", 5000);
         QFile::setPermissions(tmp.path() + "/closed", QFileDevice::Permissions());
         QCOMPARE(CacheSteps::totalSize(QFileInfo(tmp.path())), 100.0);
-        QFile::setPermissions(tmp.path() + "/closed", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(tmp.path() + "/closed",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     void clearCacheEmptiesTheDirectory()
@@ -148,7 +151,8 @@ private Q_SLOTS:
         QCOMPARE(manager.cacheSize(), QStringLiteral("0M"));
         // The directory stays for later temporary files; everything in it is gone.
         QVERIFY(QFileInfo(tmp.path()).isDir());
-        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
         // Links were removed, not what they pointed at.
         QCOMPARE(QFileInfo(m_outside.path() + "/big").size(), 10 * 1024 * 1024);
         QVERIFY(QFileInfo::exists(m_outside.path() + "/folder/keep"));

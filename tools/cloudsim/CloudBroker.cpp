@@ -10,8 +10,7 @@ namespace cloudsim {
 
 CloudBroker::CloudBroker(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 CloudBroker::~CloudBroker()
 {
@@ -25,11 +24,23 @@ void CloudBroker::start(const Settings &s)
     QPointer<CloudBroker> self(this);
     m_client->set_connected_handler([self](const std::string &) {
         if (self)
-            QMetaObject::invokeMethod(self.data(), [self] { if (self) self->onConnected(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        self->onConnected();
+                },
+                Qt::QueuedConnection);
     });
     m_client->set_connection_lost_handler([self](const std::string &) {
         if (self)
-            QMetaObject::invokeMethod(self.data(), [self] { if (self) self->onLost(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self)
+                        self->onLost();
+                },
+                Qt::QueuedConnection);
     });
     m_client->set_message_callback([self](mqtt::const_message_ptr msg) {
         const QString topic = QString::fromStdString(msg->get_topic());
@@ -37,7 +48,11 @@ void CloudBroker::start(const Settings &s)
         const QByteArray payload(p.data(), qsizetype(p.size()));
         if (self)
             QMetaObject::invokeMethod(
-                self.data(), [self, topic, payload] { if (self) emit self->messageArrived(topic, payload); },
+                self.data(),
+                [self, topic, payload] {
+                    if (self)
+                        emit self->messageArrived(topic, payload);
+                },
                 Qt::QueuedConnection);
     });
 

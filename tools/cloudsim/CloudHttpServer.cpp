@@ -44,8 +44,7 @@ QString pageHtml(const QString &name)
 CloudHttpServer::CloudHttpServer(CloudService *service, QObject *parent)
     : QAbstractHttpServer(parent)
     , m_service(service)
-{
-}
+{}
 
 bool CloudHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {

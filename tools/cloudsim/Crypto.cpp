@@ -13,13 +13,12 @@ namespace {
 constexpr int kAccountIterations = 60000;
 constexpr int kBrokerIterations = 101; // mosquitto_passwd's own default
 
-QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations, const EVP_MD *md,
-                  int length)
+QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations, const EVP_MD *md, int length)
 {
     QByteArray out(length, '\0');
     if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
-                          iterations, md, length, reinterpret_cast<unsigned char *>(out.data()))
+                          reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), iterations, md,
+                          length, reinterpret_cast<unsigned char *>(out.data()))
         != 1)
         return {};
     return out;
@@ -97,9 +96,7 @@ QByteArray hmacSha256(const QByteArray &key, const QByteArray &message)
 QString derivedSecret(const QByteArray &key, const QString &purpose)
 {
     const QByteArray mac = hmacSha256(key, purpose.toUtf8());
-    return QString::fromLatin1(
-               mac.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
-        .left(32);
+    return QString::fromLatin1(mac.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)).left(32);
 }
 
 bool equalConstantTime(const QByteArray &a, const QByteArray &b)

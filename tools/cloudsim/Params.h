@@ -16,8 +16,7 @@ class Params
 public:
     explicit Params(const QJsonObject &body)
         : m_body(body)
-    {
-    }
+    {}
 
     QString badKey;
 

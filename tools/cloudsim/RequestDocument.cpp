@@ -90,8 +90,7 @@ QString signValueText(const QJsonValue &value)
     case QJsonValue::Double: {
         // The JSON reader keeps a number written without fraction or exponent as an integer.
         const QVariant v = value.toVariant();
-        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
-            || v.typeId() == QMetaType::ULongLong)
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::ULongLong)
             return QString::number(v.toLongLong());
         return realText(value.toDouble());
     }
@@ -137,8 +136,8 @@ QString signParameterText(const QJsonObject &body)
 QString signString(const QJsonObject &body, const QString &token, const QString &timestamp)
 {
     static const QString yen2 = QString(2, QChar(0xFFE5));
-    return signParameterText(body) + yen2 + QStringLiteral("token=") + token + yen2
-        + QStringLiteral("timestamp=") + timestamp;
+    return signParameterText(body) + yen2 + QStringLiteral("token=") + token + yen2 + QStringLiteral("timestamp=")
+        + timestamp;
 }
 
 QByteArray computeSign(const QByteArray &appSecret, const QJsonObject &body, const QString &token,

@@ -23,8 +23,7 @@ RelayDevice::RelayDevice(Kind kind, const DeviceContext &ctx, const QString &pro
                          const QString &fw, QObject *parent)
     : SimDevice(ctx, productName, chipId, fw, parent)
     , m_kind(kind)
-{
-}
+{}
 
 QJsonObject RelayDevice::status()
 {
@@ -61,8 +60,8 @@ void RelayDevice::setOn(bool on)
 
 // ---- plant sensor ----------------------------------------------------------------------------
 
-PlantDevice::PlantDevice(const DeviceContext &ctx, const QString &productName, const QString &chipId,
-                         const QString &fw, QObject *parent)
+PlantDevice::PlantDevice(const DeviceContext &ctx, const QString &productName, const QString &chipId, const QString &fw,
+                         QObject *parent)
     : SimDevice(ctx, productName, chipId, fw, parent)
 {
     m_clock.start();

@@ -14,12 +14,17 @@ class MqttLink::Listener : public mqtt::iaction_listener
 public:
     explicit Listener(MqttLink *link)
         : m_link(link)
-    {
-    }
+    {}
     void on_failure(const mqtt::token &) override
     {
         QPointer<MqttLink> self = m_link;
-        QMetaObject::invokeMethod(self.data(), [self] { if (self) self->onAttemptFailed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self)
+                    self->onAttemptFailed();
+            },
+            Qt::QueuedConnection);
     }
     void on_success(const mqtt::token &) override {}
 
@@ -49,10 +54,22 @@ void MqttLink::open(const Settings &s)
     m_listener = std::make_unique<Listener>(this);
     QPointer<MqttLink> self(this);
     m_client->set_connected_handler([self](const std::string &) {
-        QMetaObject::invokeMethod(self.data(), [self] { if (self) self->onConnected(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self)
+                    self->onConnected();
+            },
+            Qt::QueuedConnection);
     });
     m_client->set_connection_lost_handler([self](const std::string &) {
-        QMetaObject::invokeMethod(self.data(), [self] { if (self) self->onLost(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self)
+                    self->onLost();
+            },
+            Qt::QueuedConnection);
     });
     m_client->set_message_callback([self](mqtt::const_message_ptr msg) {
         const QString topic = QString::fromStdString(msg->get_topic());
@@ -62,7 +79,12 @@ void MqttLink::open(const Settings &s)
             return; // not a message of the protocol
         const QJsonObject o = doc.object();
         QMetaObject::invokeMethod(
-            self.data(), [self, topic, o] { if (self) emit self->messageArrived(topic, o); }, Qt::QueuedConnection);
+            self.data(),
+            [self, topic, o] {
+                if (self)
+                    emit self->messageArrived(topic, o);
+            },
+            Qt::QueuedConnection);
     });
 
     auto ssl = mqtt::ssl_options_builder()

@@ -30,8 +30,8 @@ public:
         QString user;
         QString password;
         QString clientId;
-        QStringList topics;     // subscribed after every (re)connect
-        QString willTopic;      // empty: no will
+        QStringList topics; // subscribed after every (re)connect
+        QString willTopic;  // empty: no will
         QByteArray willPayload;
     };
 

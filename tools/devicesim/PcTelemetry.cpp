@@ -27,8 +27,7 @@ constexpr double kDataFreeMb = 1210044;
 
 PcTelemetry::PcTelemetry(bool laptop)
     : m_laptop(laptop)
-{
-}
+{}
 
 void PcTelemetry::step()
 {
@@ -63,8 +62,9 @@ QJsonObject PcTelemetry::summary(const QString &version, const QString &platform
         {"Battery", m_laptop ? QJsonArray{true, m_battery} : QJsonArray{false, -99}},
         {"Network", QJsonArray{m_up, m_down}},
         {"MBD", QJsonArray{qRound(m_boardTemp)}},
-        {"Uptime", QJsonArray{uptimeSeconds, round1(m_cpu / 40), round1(m_cpu / 45), round1(m_cpu / 50),
-                              m_laptop ? "Ubuntu 22.04" : "Windows 11 Pro", m_laptop ? "6.5.0" : "23H2"}},
+        {"Uptime",
+         QJsonArray{uptimeSeconds, round1(m_cpu / 40), round1(m_cpu / 45), round1(m_cpu / 50),
+                    m_laptop ? "Ubuntu 22.04" : "Windows 11 Pro", m_laptop ? "6.5.0" : "23H2"}},
     };
 }
 
@@ -72,58 +72,73 @@ QJsonObject PcTelemetry::detail(const QString &kind) const
 {
     if (kind == QLatin1String("cpu")) {
         return QJsonObject{{"t", "PC2M"},
-                           {"CPU", QJsonArray{QJsonObject{{"Name", "Intel Core i7-12700"},
-                                                          {"CoreNum", 12},
-                                                          {"Kernel", QJsonObject{{"Kernel", "x86_64"}, {"Bitness", "64"}}},
-                                                          {"Temp", qRound(m_cpuTemp)},
-                                                          {"Load", round1(m_cpu)},
-                                                          {"Power", round1(8 + m_cpu * 0.9)}}}}};
+                           {"CPU",
+                            QJsonArray{QJsonObject{{"Name", "Intel Core i7-12700"},
+                                                   {"CoreNum", 12},
+                                                   {"Kernel", QJsonObject{{"Kernel", "x86_64"}, {"Bitness", "64"}}},
+                                                   {"Temp", qRound(m_cpuTemp)},
+                                                   {"Load", round1(m_cpu)},
+                                                   {"Power", round1(8 + m_cpu * 0.9)}}}}};
     }
     if (kind == QLatin1String("gpu")) {
         const double used = 1200 + m_gpu * 60;
-        return QJsonObject{{"t", "PC2M"},
-                           {"GPU", QJsonArray{QJsonObject{{"Name", "NVIDIA GeForce RTX 3060"},
-                                                          {"Temp", qRound(m_gpuTemp)},
-                                                          {"Load", round1(m_gpu)},
-                                                          {"Power", round1(15 + m_gpu * 1.5)},
-                                                          {"Memory", QJsonObject{{"Total", 12288},
-                                                                                 {"Free", 12288 - used},
-                                                                                 {"Used", used}}}},
-                                              QJsonObject{{"Name", "Intel UHD Graphics 770"},
-                                                          {"Temp", qRound(m_cpuTemp) - 2},
-                                                          {"Load", round1(m_gpu / 3)},
-                                                          {"Power", -99},
-                                                          {"Memory", QJsonObject{{"Total", 2048}, {"Free", 1790}, {"Used", 258}}}}}}};
+        return QJsonObject{
+            {"t", "PC2M"},
+            {"GPU",
+             QJsonArray{QJsonObject{{"Name", "NVIDIA GeForce RTX 3060"},
+                                    {"Temp", qRound(m_gpuTemp)},
+                                    {"Load", round1(m_gpu)},
+                                    {"Power", round1(15 + m_gpu * 1.5)},
+                                    {"Memory", QJsonObject{{"Total", 12288}, {"Free", 12288 - used}, {"Used", used}}}},
+                        QJsonObject{{"Name", "Intel UHD Graphics 770"},
+                                    {"Temp", qRound(m_cpuTemp) - 2},
+                                    {"Load", round1(m_gpu / 3)},
+                                    {"Power", -99},
+                                    {"Memory", QJsonObject{{"Total", 2048}, {"Free", 1790}, {"Used", 258}}}}}}};
     }
     if (kind == QLatin1String("hdd")) {
         return QJsonObject{{"t", "PC2M"},
-                           {"HDD", QJsonArray{QJsonObject{{"Name", "Samsung SSD 980 1TB"}, {"Letter", "C"},
-                                                          {"Label", "System"}, {"Format", "NTFS"}, {"Health", "Good"},
-                                                          {"Temp", 38}, {"Free", kDiskFreeMb}, {"Total", kDiskTotalMb},
-                                                          {"PHO", 3120}},
-                                              QJsonObject{{"Name", "WDC WD20EZBX"}, {"Letter", "D"}, {"Label", ""},
-                                                          {"Format", "NTFS"}, {"Health", "Good"}, {"Temp", 34},
-                                                          {"Free", kDataFreeMb}, {"Total", kDataTotalMb},
-                                                          {"PHO", 8811}}}}};
+                           {"HDD",
+                            QJsonArray{QJsonObject{{"Name", "Samsung SSD 980 1TB"},
+                                                   {"Letter", "C"},
+                                                   {"Label", "System"},
+                                                   {"Format", "NTFS"},
+                                                   {"Health", "Good"},
+                                                   {"Temp", 38},
+                                                   {"Free", kDiskFreeMb},
+                                                   {"Total", kDiskTotalMb},
+                                                   {"PHO", 3120}},
+                                       QJsonObject{{"Name", "WDC WD20EZBX"},
+                                                   {"Letter", "D"},
+                                                   {"Label", ""},
+                                                   {"Format", "NTFS"},
+                                                   {"Health", "Good"},
+                                                   {"Temp", 34},
+                                                   {"Free", kDataFreeMb},
+                                                   {"Total", kDataTotalMb},
+                                                   {"PHO", 8811}}}}};
     }
     if (kind == QLatin1String("net")) {
         return QJsonObject{{"t", "PC2M"},
-                           {"Network", QJsonArray{QJsonObject{{"Name", "Ethernet"}, {"Upload", m_up}, {"Download", m_down}},
-                                                  QJsonObject{{"Name", "Wi-Fi"}, {"Upload", 0}, {"Download", 0}}}}};
+                           {"Network",
+                            QJsonArray{QJsonObject{{"Name", "Ethernet"}, {"Upload", m_up}, {"Download", m_down}},
+                                       QJsonObject{{"Name", "Wi-Fi"}, {"Upload", 0}, {"Download", 0}}}}};
     }
     if (kind == QLatin1String("batt")) {
         // A desktop has no battery: its list is empty.
         if (!m_laptop)
             return QJsonObject{{"t", "PC2M"}, {"Battery", QJsonArray{}}};
-        const QJsonObject b{{"isCharging", true}, {"cycleCount", 212}, {"stateOfcharge", m_battery}, {"fullyCharged", false},
-                            {"health", 93},       {"acConnected", true}, {"acWatts", 65}};
+        const QJsonObject b{{"isCharging", true},    {"cycleCount", 212}, {"stateOfcharge", m_battery},
+                            {"fullyCharged", false}, {"health", 93},      {"acConnected", true},
+                            {"acWatts", 65}};
         return QJsonObject{{"t", "PC2M"}, {"Battery", QJsonArray{b}}};
     }
     if (kind == QLatin1String("mbd")) {
         return QJsonObject{{"t", "PC2M"},
-                           {"MBD", QJsonArray{QJsonObject{{"Name", "ASUS PRIME B660M-A"},
-                                                          {"Temp", qRound(m_boardTemp)},
-                                                          {"Fan", QJsonArray{900 + qRound(m_cpu * 8), 750, 1320}}}}}};
+                           {"MBD",
+                            QJsonArray{QJsonObject{{"Name", "ASUS PRIME B660M-A"},
+                                                   {"Temp", qRound(m_boardTemp)},
+                                                   {"Fan", QJsonArray{900 + qRound(m_cpu * 8), 750, 1320}}}}}};
     }
     return {};
 }

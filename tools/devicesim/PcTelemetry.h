@@ -26,7 +26,7 @@ public:
 
     QJsonObject summary(const QString &version, const QString &platform, qint64 uptimeSeconds) const;
     QJsonObject detail(const QString &kind) const; // "cpu", "gpu", "hdd", "net", "batt", "mbd"
-    QJsonObject thumbnail(int frame) const;       // {"t": "PCSCR", "img": base64 PNG}
+    QJsonObject thumbnail(int frame) const;        // {"t": "PCSCR", "img": base64 PNG}
 
 private:
     bool m_laptop;

@@ -31,7 +31,8 @@ const struct
 {
     const char *ssid;
     int rssi;
-} kNetworks[] = {{"VanduHome", -42}, {"VanduHome", -67}, {"Neighbour-2.4G", -71}, {"VanduHome-5G", -48}, {"Cafe Guest", -80}};
+} kNetworks[] = {
+    {"VanduHome", -42}, {"VanduHome", -67}, {"Neighbour-2.4G", -71}, {"VanduHome-5G", -48}, {"Cafe Guest", -80}};
 
 } // namespace
 

@@ -24,10 +24,10 @@ void Registrar::registerDevice(const QString &productName, const QString &chipId
                                const QString &fw, qint64 claimUid, std::function<void(const Registration &)> done)
 {
     // The device proves its identity with a key made from the family's factory secret.
-    const QByteArray key = QMessageAuthenticationCode::hash(
-                               (role + QLatin1Char(':') + productName + QLatin1Char('_') + chipId).toUtf8(),
-                               m_factoryKey, QCryptographicHash::Sha256)
-                               .toHex();
+    const QByteArray key =
+        QMessageAuthenticationCode::hash((role + QLatin1Char(':') + productName + QLatin1Char('_') + chipId).toUtf8(),
+                                         m_factoryKey, QCryptographicHash::Sha256)
+            .toHex();
     QJsonObject body{{"productName", productName},
                      {"chipId", chipId},
                      {"role", role},
@@ -55,7 +55,8 @@ void Registrar::send(const QByteArray &body, std::function<void(const Registrati
             return;
         }
         if (attempt % 10 == 0)
-            qWarning().noquote() << "registration not answered yet:" << reply->errorString() << answer.value("msg").toString();
+            qWarning().noquote() << "registration not answered yet:" << reply->errorString()
+                                 << answer.value("msg").toString();
         QTimer::singleShot(2000, self.data(), [self, body, done, attempt] {
             if (self)
                 self->send(body, done, attempt + 1);

@@ -236,15 +236,18 @@ void SimDevice::generic(const QString &code, const QJsonObject &m)
         m_hm = 0;
         publishStatus();
     } else if (code == QLatin1String("S")) {
-        publish(QJsonObject{{"t", "S"}, {"v", m_fw}, {"hv", "1.0"}, {"chip", m_chipId}, {"mac", mac},
-                            {"ut", uptimeSeconds()}});
+        publish(QJsonObject{
+            {"t", "S"}, {"v", m_fw}, {"hv", "1.0"}, {"chip", m_chipId}, {"mac", mac}, {"ut", uptimeSeconds()}});
     } else if (code == QLatin1String("N")) {
         const int last = m_chipId.right(2).toInt(nullptr, 16);
-        publish(QJsonObject{{"t", "N"}, {"r", m_rssi}, {"i", QStringLiteral("192.168.1.%1").arg(20 + last % 200)},
-                            {"s", "VanduHome"}, {"m", mac}});
+        publish(QJsonObject{{"t", "N"},
+                            {"r", m_rssi},
+                            {"i", QStringLiteral("192.168.1.%1").arg(20 + last % 200)},
+                            {"s", "VanduHome"},
+                            {"m", mac}});
     } else if (code == QLatin1String("ST")) {
-        publish(QJsonObject{{"t", "ST"}, {"mt", m_statusSeconds}, {"b", m_led}, {"sp", m_sleepMode ? 3 : 0},
-                            {"uid", m_ownerUid}});
+        publish(QJsonObject{
+            {"t", "ST"}, {"mt", m_statusSeconds}, {"b", m_led}, {"sp", m_sleepMode ? 3 : 0}, {"uid", m_ownerUid}});
     } else if (code == QLatin1String("MT")) {
         const int s = m.value("s").toInt(0);
         if (s > 0) {

@@ -1,16 +1,16 @@
 #include "devices/common/SensorController.h"
 
-#include "core/ControllerRegistry.h"
-#include "home/HomeController.h"
+#include "account/UserController.h"
 #include "cloud/HttpsUtils.h"
-#include "core/LocaleState.h"
-#include "messaging/MQTTState.h"
-#include "core/Navigator.h"
 #include "cloud/RequestBodyModel.h"
 #include "cloud/RoomModel.h"
-#include "messaging/SubDataModel.h"
-#include "account/UserController.h"
 #include "controls/Utils.h"
+#include "core/ControllerRegistry.h"
+#include "core/LocaleState.h"
+#include "core/Navigator.h"
+#include "home/HomeController.h"
+#include "messaging/MQTTState.h"
+#include "messaging/SubDataModel.h"
 
 #include <QTimer>
 
@@ -166,30 +166,29 @@ void SensorController::deviceUpdate(const QString &key, const QVariant &value, b
         return; // no other member can be changed this way
     }
 
-    const QString path = m_device.share == 1 ? QStringLiteral("device/device_share_update")
-                                             : QStringLiteral("device/device_update");
-    const QJsonValue jsonValue = key == QLatin1String("roomId") ? QJsonValue(value.toLongLong())
-                                                                 : QJsonValue(value.toString());
+    const QString path =
+        m_device.share == 1 ? QStringLiteral("device/device_share_update") : QStringLiteral("device/device_update");
+    const QJsonValue jsonValue =
+        key == QLatin1String("roomId") ? QJsonValue(value.toLongLong()) : QJsonValue(value.toString());
     const QJsonObject body{{"id", m_device.id}, {"key", key}, {"value", jsonValue}};
-    HttpsUtils().post(
-        RequestBodyModel::of(path, body),
-        [this, key, value, closeScreen](const QJsonObject &answer) {
-            Utils::closeAllLoading();
-            Utils::toast(answer.value(QStringLiteral("msg")).toString());
-            if (answer.value(QStringLiteral("code")).toInt() != 200)
-                return;
-            DeviceModel updated = m_device;
-            if (key == QLatin1String("deviceName"))
-                updated.deviceName = value.toString();
-            else if (key == QLatin1String("myIcon"))
-                updated.myIcon = value.toString();
-            setDevice(updated);
-            shareDevice();
-            Q_EMIT deviceUpdated(key, value);
-            if (closeScreen)
-                Navigator::instance()->back(value);
-        },
-        {.sendCallback = [] { Utils::showLoading(); }, .context = this});
+    HttpsUtils().post(RequestBodyModel::of(path, body),
+                      [this, key, value, closeScreen](const QJsonObject &answer) {
+                          Utils::closeAllLoading();
+                          Utils::toast(answer.value(QStringLiteral("msg")).toString());
+                          if (answer.value(QStringLiteral("code")).toInt() != 200)
+                              return;
+                          DeviceModel updated = m_device;
+                          if (key == QLatin1String("deviceName"))
+                              updated.deviceName = value.toString();
+                          else if (key == QLatin1String("myIcon"))
+                              updated.myIcon = value.toString();
+                          setDevice(updated);
+                          shareDevice();
+                          Q_EMIT deviceUpdated(key, value);
+                          if (closeScreen)
+                              Navigator::instance()->back(value);
+                      },
+                      {.sendCallback = [] { Utils::showLoading(); }, .context = this});
 }
 
 void SensorController::applyIconResult(const QVariant &result)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/CommonController.h"
 #include "cloud/DeviceModel.h"
-#include "home/HomeController.h"
 #include "cloud/ProductModel.h"
+#include "core/CommonController.h"
+#include "home/HomeController.h"
 #include "messaging/SubDataModel.h"
 
 #include <QJsonObject>
@@ -34,7 +34,11 @@ public:
     ~SensorController() override;
 
     // The route argument; without one, onInit takes the navigator's (the screen being built).
-    void setRouteArgument(const QVariant &argument) { m_argument = argument; m_hasArgument = true; }
+    void setRouteArgument(const QVariant &argument)
+    {
+        m_argument = argument;
+        m_hasArgument = true;
+    }
     void onInit() override;
 
     DeviceModel device() const { return m_device; }

@@ -3,16 +3,16 @@
 // development path on loopback, and the session lives in a real settings store between "runs".
 #include "StackClient.h"
 
+#include "TestSupport.h"
+#include "account/UserController.h"
+#include "account/UserSignController.h"
+#include "app/MyApp.h"
+#include "controls/ToastLayer.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
 #include "core/ControllerRegistry.h"
 #include "core/LocaleState.h"
-#include "app/MyApp.h"
 #include "core/Navigator.h"
-#include "TestSupport.h"
-#include "controls/ToastLayer.h"
-#include "account/UserController.h"
-#include "account/UserSignController.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -82,7 +82,8 @@ class TestSignStack : public QObject
     {
         CacheUtils::instance()->flush();
         QFile f(m_storePath);
-        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject{{"unreadable", true}};
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
+                                           : QJsonObject{{"unreadable", true}};
     }
 
 private Q_SLOTS:

@@ -1,9 +1,9 @@
 // The device message state against the local stack: the demo user's broker credentials from
 // sign-in, the application's configuration of the stack, and the simulated devices answering.
-#include "core/Config.h"
-#include "messaging/MQTTState.h"
 #include "StackClient.h"
 #include "TestSupport.h"
+#include "core/Config.h"
+#include "messaging/MQTTState.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -41,7 +41,8 @@ private slots:
         const QString err = Config::load(m_stack.dir + QStringLiteral("/app/config.json"));
         QVERIFY2(err.isEmpty(), qPrintable(err));
 
-        const Reply in = call(m_stack, "user/signin", {{"telphone", m_stack.demo.phone}, {"password", m_stack.demo.password}});
+        const Reply in =
+            call(m_stack, "user/signin", {{"telphone", m_stack.demo.phone}, {"password", m_stack.demo.password}});
         const QJsonObject user = in.body().toObject();
         m_uid = user.value("uid").toInteger();
         m_brokerUser = user.value("auth").toObject().value("user").toString();

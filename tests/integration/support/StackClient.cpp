@@ -94,9 +94,9 @@ Stack Stack::load()
 QByteArray opensslHmacBase64(const QByteArray &secret, const QByteArray &text)
 {
     QProcess p;
-    p.start(QStringLiteral("openssl"), {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-mac"),
-                                        QStringLiteral("HMAC"), QStringLiteral("-macopt"),
-                                        QStringLiteral("key:") + QString::fromUtf8(secret), QStringLiteral("-binary")});
+    p.start(QStringLiteral("openssl"),
+            {QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-mac"), QStringLiteral("HMAC"),
+             QStringLiteral("-macopt"), QStringLiteral("key:") + QString::fromUtf8(secret), QStringLiteral("-binary")});
     if (!p.waitForStarted(5000))
         return {};
     p.write(text);
@@ -142,12 +142,9 @@ Reply call(const Stack &s, const QString &path, const QJsonObject &body, const Q
            const std::optional<QString> &signText, const QString &locale)
 {
     const QByteArray ts = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
-    QList<QPair<QByteArray, QByteArray>> headers{{"isRelease", "true"},
-                                                 {"platform", "linux"},
-                                                 {"locale", locale.toUtf8()},
-                                                 {"deviceId", "integration-test"},
-                                                 {"timestamp", ts},
-                                                 {"token", token.toUtf8()}};
+    QList<QPair<QByteArray, QByteArray>> headers{{"isRelease", "true"},       {"platform", "linux"},
+                                                 {"locale", locale.toUtf8()}, {"deviceId", "integration-test"},
+                                                 {"timestamp", ts},           {"token", token.toUtf8()}};
     QByteArray sign;
     if (signText)
         sign = opensslHmacBase64(s.appSecret.toUtf8(), signString(*signText, token, QString::fromLatin1(ts)).toUtf8());
@@ -161,7 +158,11 @@ Broker::Broker(const Stack &s, const QString &user, const QString &password, con
     const std::string uri = "ssl://127.0.0.1:" + std::to_string(s.mqttPort);
     m_client = std::make_unique<mqtt::async_client>(uri, clientId.toStdString());
     m_client->start_consuming();
-    auto ssl = mqtt::ssl_options_builder().trust_store(s.caFile.toStdString()).enable_server_cert_auth(true).verify(true).finalize();
+    auto ssl = mqtt::ssl_options_builder()
+                   .trust_store(s.caFile.toStdString())
+                   .enable_server_cert_auth(true)
+                   .verify(true)
+                   .finalize();
     auto opts = mqtt::connect_options_builder()
                     .mqtt_version(MQTTVERSION_3_1_1)
                     .clean_session(true)
@@ -183,8 +184,7 @@ Broker::~Broker()
     try {
         if (m_client->is_connected())
             m_client->disconnect()->wait_for(std::chrono::seconds(3));
-    } catch (const mqtt::exception &) {
-    }
+    } catch (const mqtt::exception &) {}
 }
 
 bool Broker::connected() const

@@ -56,7 +56,8 @@ struct Reply
 QByteArray opensslHmacBase64(const QByteArray &secret, const QByteArray &text);
 
 // POST of raw bytes to an address, with headers; waits at most 10 s.
-Reply postRaw(const Stack &s, const QString &url, const QByteArray &bytes, const QList<QPair<QByteArray, QByteArray>> &headers = {});
+Reply postRaw(const Stack &s, const QString &url, const QByteArray &bytes,
+              const QList<QPair<QByteArray, QByteArray>> &headers = {});
 Reply get(const Stack &s, const QString &url);
 // Closes the HTTPS connections while the application object still stands (call in cleanupTestCase).
 void releaseNetwork();

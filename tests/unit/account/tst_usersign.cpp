@@ -1,20 +1,20 @@
 // The sign-in controller: the three checks, the SMS button and its countdown, and the three submits
 // against a scripted HTTPS cloud on loopback.
+#include "LoopbackCloud.h"
+#include "TestSupport.h"
+#include "account/UserController.h"
+#include "account/UserSignController.h"
 #include "app/AppRoutes.h"
+#include "app/MyApp.h"
+#include "cloud/HttpsUtils.h"
+#include "controls/ToastLayer.h"
+#include "controls/Utils.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
 #include "core/ControllerRegistry.h"
 #include "core/DeviceInfo.h"
-#include "cloud/HttpsUtils.h"
 #include "core/LocaleState.h"
-#include "LoopbackCloud.h"
-#include "app/MyApp.h"
 #include "core/Navigator.h"
-#include "TestSupport.h"
-#include "controls/ToastLayer.h"
-#include "account/UserController.h"
-#include "account/UserSignController.h"
-#include "controls/Utils.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -88,30 +88,68 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message"); // empty: the check passes
 
         const QString good = QStringLiteral("13812345678");
-        QTest::newRow("sign-in: no number") << "signin" << "" << "" << "secret" << false << "输入手机号";
-        QTest::newRow("sign-in: 10 digits") << "signin" << "1381234567" << "" << "secret" << false << "手机号错误";
-        QTest::newRow("sign-in: 12 digits") << "signin" << "138123456789" << "" << "secret" << false << "手机号错误";
-        QTest::newRow("sign-in: 11 digits from 2") << "signin" << "23812345678" << "" << "secret" << false << "手机号错误";
-        QTest::newRow("sign-in: no password") << "signin" << good << "" << "" << false << "输入密码";
-        QTest::newRow("sign-in: one-character password") << "signin" << good << "" << "x" << false << "";
+        QTest::newRow("sign-in: no number") << "signin"
+                                            << ""
+                                            << ""
+                                            << "secret" << false << "输入手机号";
+        QTest::newRow("sign-in: 10 digits") << "signin"
+                                            << "1381234567"
+                                            << ""
+                                            << "secret" << false << "手机号错误";
+        QTest::newRow("sign-in: 12 digits") << "signin"
+                                            << "138123456789"
+                                            << ""
+                                            << "secret" << false << "手机号错误";
+        QTest::newRow("sign-in: 11 digits from 2") << "signin"
+                                                   << "23812345678"
+                                                   << ""
+                                                   << "secret" << false << "手机号错误";
+        QTest::newRow("sign-in: no password") << "signin" << good << ""
+                                              << "" << false << "输入密码";
+        QTest::newRow("sign-in: one-character password") << "signin" << good << ""
+                                                         << "x" << false << "";
 
-        QTest::newRow("sign-up: no number") << "signup" << "" << "123456" << "secret" << true << "输入手机号";
-        QTest::newRow("sign-up: 12 digits") << "signup" << "138123456789" << "123456" << "secret" << true << "手机号错误";
-        QTest::newRow("sign-up: no code") << "signup" << good << "" << "secret" << true << "输入手机验证码";
-        QTest::newRow("sign-up: five digits") << "signup" << good << "12345" << "secret" << true << "手机验证码错误";
-        QTest::newRow("sign-up: letter and six digits") << "signup" << good << "a123456" << "secret" << true << "";
-        QTest::newRow("sign-up: no password") << "signup" << good << "123456" << "" << true << "输入密码";
-        QTest::newRow("sign-up: five-character password") << "signup" << good << "123456" << "12345" << true << "密码太短";
-        QTest::newRow("sign-up: not agreed") << "signup" << good << "123456" << "123456" << false << "同意协议";
-        QTest::newRow("sign-up: all good") << "signup" << good << "654321" << "123456" << true << "";
+        QTest::newRow("sign-up: no number") << "signup"
+                                            << ""
+                                            << "123456"
+                                            << "secret" << true << "输入手机号";
+        QTest::newRow("sign-up: 12 digits") << "signup"
+                                            << "138123456789"
+                                            << "123456"
+                                            << "secret" << true << "手机号错误";
+        QTest::newRow("sign-up: no code") << "signup" << good << ""
+                                          << "secret" << true << "输入手机验证码";
+        QTest::newRow("sign-up: five digits") << "signup" << good << "12345"
+                                              << "secret" << true << "手机验证码错误";
+        QTest::newRow("sign-up: letter and six digits") << "signup" << good << "a123456"
+                                                        << "secret" << true << "";
+        QTest::newRow("sign-up: no password") << "signup" << good << "123456"
+                                              << "" << true << "输入密码";
+        QTest::newRow("sign-up: five-character password") << "signup" << good << "123456"
+                                                          << "12345" << true << "密码太短";
+        QTest::newRow("sign-up: not agreed") << "signup" << good << "123456"
+                                             << "123456" << false << "同意协议";
+        QTest::newRow("sign-up: all good") << "signup" << good << "654321"
+                                           << "123456" << true << "";
 
-        QTest::newRow("recover: no number") << "recover" << "" << "123456" << "secret" << false << "输入手机号";
-        QTest::newRow("recover: 10 digits") << "recover" << "1381234567" << "123456" << "secret" << false << "手机号错误";
-        QTest::newRow("recover: no code") << "recover" << good << "" << "secret" << false << "输入手机验证码";
-        QTest::newRow("recover: five digits") << "recover" << good << "12345" << "secret" << false << "手机验证码错误";
-        QTest::newRow("recover: no new password") << "recover" << good << "123456" << "" << false << "输入新密码";
-        QTest::newRow("recover: short new password") << "recover" << good << "123456" << "abc" << false << "密码太短";
-        QTest::newRow("recover: all good, agreement not needed") << "recover" << good << "a123456" << "abcdef" << false << "";
+        QTest::newRow("recover: no number") << "recover"
+                                            << ""
+                                            << "123456"
+                                            << "secret" << false << "输入手机号";
+        QTest::newRow("recover: 10 digits") << "recover"
+                                            << "1381234567"
+                                            << "123456"
+                                            << "secret" << false << "手机号错误";
+        QTest::newRow("recover: no code") << "recover" << good << ""
+                                          << "secret" << false << "输入手机验证码";
+        QTest::newRow("recover: five digits") << "recover" << good << "12345"
+                                              << "secret" << false << "手机验证码错误";
+        QTest::newRow("recover: no new password") << "recover" << good << "123456"
+                                                  << "" << false << "输入新密码";
+        QTest::newRow("recover: short new password") << "recover" << good << "123456"
+                                                     << "abc" << false << "密码太短";
+        QTest::newRow("recover: all good, agreement not needed") << "recover" << good << "a123456"
+                                                                 << "abcdef" << false << "";
     }
     void checks()
     {
@@ -128,7 +166,9 @@ private Q_SLOTS:
         sign.setFormValue(form, "telphone", telphone);
         sign.setFormValue(form, "smsCode", code);
         sign.setFormValue(form, form == "recover" ? "newPassword" : "password", password);
-        const bool ok = form == "signin" ? sign.signInCheck() : form == "signup" ? sign.signUpCheck() : sign.recoverCheck();
+        const bool ok = form == "signin" ? sign.signInCheck()
+            : form == "signup"           ? sign.signUpCheck()
+                                         : sign.recoverCheck();
         QCOMPARE(ok, message.isEmpty());
         QCOMPARE(m_toasts, message.isEmpty() ? QStringList() : QStringList{t(message.toUtf8().constData())});
 
@@ -148,10 +188,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("title");
-        QTest::newRow("signup") << "signup" << "注册";
-        QTest::newRow("signin") << "signin" << "登录";
-        QTest::newRow("recover") << "recover" << "找回密码";
-        QTest::newRow("anything else") << "other" << "找回密码";
+        QTest::newRow("signup") << "signup"
+                                << "注册";
+        QTest::newRow("signin") << "signin"
+                                << "登录";
+        QTest::newRow("recover") << "recover"
+                                 << "找回密码";
+        QTest::newRow("anything else") << "other"
+                                       << "找回密码";
     }
     void titles()
     {
@@ -217,10 +261,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("telphone");
         QTest::addColumn<QString>("message");
-        QTest::newRow("sign-up, empty") << "signup" << "" << "输入手机号";
-        QTest::newRow("sign-up, 10 digits") << "signup" << "1381234567" << "手机号错误";
-        QTest::newRow("recover, empty") << "recover" << "" << "输入手机号";
-        QTest::newRow("recover, from 2") << "recover" << "23812345678" << "手机号错误";
+        QTest::newRow("sign-up, empty") << "signup"
+                                        << ""
+                                        << "输入手机号";
+        QTest::newRow("sign-up, 10 digits") << "signup"
+                                            << "1381234567"
+                                            << "手机号错误";
+        QTest::newRow("recover, empty") << "recover"
+                                        << ""
+                                        << "输入手机号";
+        QTest::newRow("recover, from 2") << "recover"
+                                         << "23812345678"
+                                         << "手机号错误";
     }
     void smsRefusedNumbers()
     {
@@ -246,7 +298,8 @@ private Q_SLOTS:
         sign.setFormValue("recover", "telphone", "13912345678");
         sign.sendSms("recover");
         QTRY_COMPARE_WITH_TIMEOUT(m_toasts, QStringList{"unknown number"}, 20000);
-        QCOMPARE(m_cloud.requestsTo("sms/recover").first().body, (QJsonObject{{"type", 1}, {"telphone", "13912345678"}}));
+        QCOMPARE(m_cloud.requestsTo("sms/recover").first().body,
+                 (QJsonObject{{"type", 1}, {"telphone", "13912345678"}}));
         QCOMPARE(sign.recoverForm().value("type").toString(), QStringLiteral("recover"));
         // An answer other than 200 starts no countdown.
         QVERIFY(!sign.countdownRunning());
@@ -342,7 +395,8 @@ private Q_SLOTS:
     {
         const QJsonObject body = userBody("13812345678", "token-2");
         m_cloud.setHandler([body](const LoopbackCloud::Request &r) {
-            return r.path == "user/signup" ? LoopbackCloud::answer(200, "registered", body) : LoopbackCloud::answer(404, "?");
+            return r.path == "user/signup" ? LoopbackCloud::answer(200, "registered", body)
+                                           : LoopbackCloud::answer(404, "?");
         });
         Navigator::instance()->open("/user/signup", QVariant(), Navigator::ResultCallback());
         auto *sign = ControllerRegistry::instance().find<UserSignController>();
@@ -370,7 +424,8 @@ private Q_SLOTS:
     void recoveryResetsItsFormAndFillsTheSignInNumber()
     {
         m_cloud.setHandler([](const LoopbackCloud::Request &r) {
-            return r.path == "user/recover" ? LoopbackCloud::answer(200, "password set") : LoopbackCloud::answer(404, "?");
+            return r.path == "user/recover" ? LoopbackCloud::answer(200, "password set")
+                                            : LoopbackCloud::answer(404, "?");
         });
         UserSignController sign;
         sign.setUserController(m_user);
@@ -386,9 +441,11 @@ private Q_SLOTS:
         QCOMPARE(m_toasts, QStringList{"password set"});
         QCOMPARE(sign.signInForm().value("telphone").toString(), QStringLiteral("13912345678"));
         QCOMPARE(sign.signInForm().value("password").toString(), QString());
-        QCOMPARE(sign.recoverForm(), (QVariantMap{{"telphone", ""}, {"type", ""}, {"smsCode", ""}, {"newPassword", ""},
-                                                  {"device", QVariantMap()}}));
-        QCOMPARE(m_cloud.requestsTo("user/recover").first().body.value("newPassword").toString(), QStringLiteral("abcdef"));
+        QCOMPARE(sign.recoverForm(),
+                 (QVariantMap{
+                     {"telphone", ""}, {"type", ""}, {"smsCode", ""}, {"newPassword", ""}, {"device", QVariantMap()}}));
+        QCOMPARE(m_cloud.requestsTo("user/recover").first().body.value("newPassword").toString(),
+                 QStringLiteral("abcdef"));
         // Recovery signs nobody in.
         QVERIFY(!m_user->signedIn());
     }
@@ -441,13 +498,15 @@ private Q_SLOTS:
             opened << url;
             return true;
         });
-        Config::set(QStringLiteral("web"), QJsonObject{{"agreement", "https://example.invalid/agreement"},
-                                                       {"privacy", "https://example.invalid/privacy"}});
+        Config::set(QStringLiteral("web"),
+                    QJsonObject{{"agreement", "https://example.invalid/agreement"},
+                                {"privacy", "https://example.invalid/privacy"}});
         UserSignController sign;
         sign.openAgreement();
         sign.openPrivacy();
         Utils::setUrlOpener({});
-        QCOMPARE(opened, (QList<QUrl>{QUrl("https://example.invalid/agreement"), QUrl("https://example.invalid/privacy")}));
+        QCOMPARE(opened,
+                 (QList<QUrl>{QUrl("https://example.invalid/agreement"), QUrl("https://example.invalid/privacy")}));
         QVERIFY(m_toasts.isEmpty());
     }
 

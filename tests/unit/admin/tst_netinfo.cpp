@@ -1,18 +1,18 @@
 // The network-information controller as the developer screen uses it: the network record (store
 // copy and cloud, against a scripted HTTPS cloud on loopback), the developer commands as a device
 // hears them through a real broker, and the log of the device's latest messages.
-#include "LoopbackCloud.h"
 #include "HomeTestKit.h"
+#include "LoopbackCloud.h"
 
-#include "core/CacheUtils.h"
-#include "core/ControllerRegistry.h"
+#include "account/UserController.h"
 #include "admin/DeviceNetModel.h"
-#include "home/HomeController.h"
-#include "core/LocaleState.h"
-#include "core/Navigator.h"
 #include "admin/NetInfoController.h"
 #include "controls/ToastLayer.h"
-#include "account/UserController.h"
+#include "core/CacheUtils.h"
+#include "core/ControllerRegistry.h"
+#include "core/LocaleState.h"
+#include "core/Navigator.h"
+#include "home/HomeController.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -23,8 +23,12 @@ namespace {
 
 DeviceModel outlet()
 {
-    return DeviceModel::fromJson({{"id", 12}, {"productName", "outlet1"}, {"deviceName", "客厅插座"},
-                                  {"type", "POWER_SWITCH"}, {"chipId", "A4CF12B0C003"}, {"token", "tokoutlet"}})
+    return DeviceModel::fromJson({{"id", 12},
+                                  {"productName", "outlet1"},
+                                  {"deviceName", "客厅插座"},
+                                  {"type", "POWER_SWITCH"},
+                                  {"chipId", "A4CF12B0C003"},
+                                  {"token", "tokoutlet"}})
         .value();
 }
 
@@ -42,7 +46,8 @@ class TestNetInfo : public QObject
     // The controller as the developer route makes it (onInit with the route argument).
     NetInfoController *open()
     {
-        Navigator::instance()->open("/sensor/setting/developer", QVariant::fromValue(outlet()), Navigator::ResultCallback());
+        Navigator::instance()->open("/sensor/setting/developer", QVariant::fromValue(outlet()),
+                                    Navigator::ResultCallback());
         return ControllerRegistry::instance().find<NetInfoController>();
     }
 
@@ -64,10 +69,15 @@ private Q_SLOTS:
         err = m_watch.start();
         QVERIFY2(err.isEmpty(), qPrintable(err));
         LocaleState::instance()->setLanguage("zh");
-        Navigator::instance()->routes().install({RouteNode{
-            "/", QUrl("qrc:/Vandu/app/StartView.qml"), {}, {}, {},
-            {RouteNode{"/sensor/setting/developer", QUrl("qrc:/Vandu/admin/DeveloperView.qml"), {},
-                       [] { return static_cast<CommonController *>(new NetInfoController); }}}}});
+        Navigator::instance()->routes().install(
+            {RouteNode{"/",
+                       QUrl("qrc:/Vandu/app/StartView.qml"),
+                       {},
+                       {},
+                       {},
+                       {RouteNode{"/sensor/setting/developer", QUrl("qrc:/Vandu/admin/DeveloperView.qml"), {}, [] {
+                                      return static_cast<CommonController *>(new NetInfoController);
+                                  }}}}});
     }
 
     void init()
@@ -142,7 +152,8 @@ private Q_SLOTS:
         QCOMPARE(load(c, true), 200);
         QCOMPARE(m_cloud.requestsTo("device/device_net").size(), 1);
         QCOMPARE(c->netModel().ssid, QString("Other"));
-        QCOMPARE(CacheUtils::instance()->readJson("deviceNet__12").toObject().value("ssid").toString(), QString("Other"));
+        QCOMPARE(CacheUtils::instance()->readJson("deviceNet__12").toObject().value("ssid").toString(),
+                 QString("Other"));
     }
 
     // Nothing stored: the cloud is asked with the device's client id, with the session token and
@@ -150,7 +161,8 @@ private Q_SLOTS:
     void cloudWhenNothingStored()
     {
         const QJsonObject record = readFixture("device_net.json");
-        m_cloud.setHandler([record](const LoopbackCloud::Request &) { return LoopbackCloud::answer(200, "ok", record); });
+        m_cloud.setHandler(
+            [record](const LoopbackCloud::Request &) { return LoopbackCloud::answer(200, "ok", record); });
         NetInfoController *c = open();
         QCOMPARE(load(c, false), 200);
         const auto calls = m_cloud.requestsTo("device/device_net");

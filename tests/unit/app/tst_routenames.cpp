@@ -146,11 +146,13 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(text);
         };
-        put(QStringLiteral("A.qml"), "Item {\n    onClicked: Navigator.open(\"/sensr/pcsw\", device)\n"
-                                     "    source: \"qrc:/Vandu/assets/images/a.svg\"\n}\n");
-        put(QStringLiteral("B.h"), "inline constexpr char room[] = \"/home/room/add\";\n"
-                                   "// Navigator.open(\"/commented\")\n"
-                                   "const QString t = QStringLiteral(\"user/7/client\");\n");
+        put(QStringLiteral("A.qml"),
+            "Item {\n    onClicked: Navigator.open(\"/sensr/pcsw\", device)\n"
+            "    source: \"qrc:/Vandu/assets/images/a.svg\"\n}\n");
+        put(QStringLiteral("B.h"),
+            "inline constexpr char room[] = \"/home/room/add\";\n"
+            "// Navigator.open(\"/commented\")\n"
+            "const QString t = QStringLiteral(\"user/7/client\");\n");
         QStringList found;
         for (const Use &u : routeUses(dir.path()))
             found << u.where + QLatin1Char(' ') + u.name;

@@ -47,10 +47,7 @@ private Q_SLOTS:
         TrayMenu::setTrayAvailable([this] { return m_trayHost; });
     }
 
-    void cleanup()
-    {
-        Utils::setUrlOpener({});
-    }
+    void cleanup() { Utils::setUrlOpener({}); }
 
     void trayAndWindow()
     {
@@ -61,7 +58,10 @@ private Q_SLOTS:
         int exits = 0;
         c.setExitHandler([&exits] { ++exits; });
         QUrl opened;
-        Utils::setUrlOpener([&opened](const QUrl &url) { opened = url; return true; });
+        Utils::setUrlOpener([&opened](const QUrl &url) {
+            opened = url;
+            return true;
+        });
 
         // The primary button shows a hidden window and hides a shown one.
         c.onTrayIconMouseDown();
@@ -153,18 +153,18 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QSize>("minimum");
         const QSize min = WindowController::minimumSize;
-        QTest::newRow("large screen, centred") << QSize(480, 800) << QMargins(0, 30, 0, 0) << QRect(0, 0, 1920, 1040)
-                                               << QRect(720, 135, 480, 800) << min;
+        QTest::newRow("large screen, centred")
+            << QSize(480, 800) << QMargins(0, 30, 0, 0) << QRect(0, 0, 1920, 1040) << QRect(720, 135, 480, 800) << min;
         // 1280×900 at a scale factor of 2, a panel of 24 at the top: the title bar stays on the
         // screen and the window and its minimum shrink to the height left.
         QTest::newRow("1280x900 at 2") << QSize(480, 800) << QMargins(0, 30, 0, 0) << QRect(0, 24, 640, 426)
                                        << QRect(80, 54, 480, 396) << QSize(414, 396);
-        QTest::newRow("narrower than the minimum") << QSize(480, 800) << QMargins(4, 30, 4, 4)
-                                                   << QRect(0, 0, 400, 600) << QRect(4, 30, 392, 566) << QSize(392, 566);
+        QTest::newRow("narrower than the minimum") << QSize(480, 800) << QMargins(4, 30, 4, 4) << QRect(0, 0, 400, 600)
+                                                   << QRect(4, 30, 392, 566) << QSize(392, 566);
         QTest::newRow("second screen") << QSize(414, 700) << QMargins(0, 30, 0, 0) << QRect(1920, 0, 1280, 1024)
                                        << QRect(2353, 177, 414, 700) << min;
-        QTest::newRow("smaller than the minimum, grown") << QSize(200, 300) << QMargins() << QRect(0, 0, 1000, 1000)
-                                                         << QRect(293, 150, 414, 700) << min;
+        QTest::newRow("smaller than the minimum, grown")
+            << QSize(200, 300) << QMargins() << QRect(0, 0, 1000, 1000) << QRect(293, 150, 414, 700) << min;
     }
 
     void placement()
@@ -193,11 +193,12 @@ private Q_SLOTS:
         QScreen *screen = window.screen();
         QVERIFY(screen);
         const QRect area = screen->availableGeometry();
-        QVERIFY2(area.contains(window.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                  .arg(window.x())
-                                                                  .arg(window.y())
-                                                                  .arg(window.width())
-                                                                  .arg(window.height())));
+        QVERIFY2(area.contains(window.geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(window.x())
+                                .arg(window.y())
+                                .arg(window.width())
+                                .arg(window.height())));
         QVERIFY(window.minimumHeight() <= area.height());
         QVERIFY(window.geometry().top() >= area.top() + WindowController::assumedTitleBar);
     }

@@ -1,9 +1,9 @@
 // Downloads into the temporary directory: callbacks, ".temp" then rename, and file names from
 // outside input that try to leave the directory.
-#include "core/Config.h"
-#include "cloud/HttpsUtils.h"
 #include "TestSupport.h"
 #include "TlsTestServer.h"
+#include "cloud/HttpsUtils.h"
+#include "core/Config.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,8 @@
 #include <memory>
 
 namespace {
-struct Events {
+struct Events
+{
     QStringList begins;
     QList<double> progress;
     QString done;
@@ -38,7 +39,8 @@ class TestHttpsDownload : public QObject
                               [ev](const QString &error) { ev->error = error; }, fileName,
                               [ev](double p) { ev->progress << p; }, [ev](const QString &file) { ev->begins << file; });
         if (wait)
-            (void)QTest::qWaitFor([&] { return ev->finished() || (!ev->begins.isEmpty() && !ev->begins.first().isEmpty()); }, 20000);
+            (void)QTest::qWaitFor(
+                [&] { return ev->finished() || (!ev->begins.isEmpty() && !ev->begins.first().isEmpty()); }, 20000);
         return ev;
     }
 
@@ -120,8 +122,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("connection cut mid-body") << "/cut/b.zip" << "cut";
-        QTest::newRow("nobody listening") << "https://127.0.0.1:%1/files/b.zip" << "refused";
+        QTest::newRow("connection cut mid-body") << "/cut/b.zip"
+                                                 << "cut";
+        QTest::newRow("nobody listening") << "https://127.0.0.1:%1/files/b.zip"
+                                          << "refused";
     }
     void brokenTransfers()
     {
@@ -171,14 +175,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("parent in name") << "/files/a.zip" << "../escaped";
-        QTest::newRow("dot dot") << "/files/a.zip" << "..";
-        QTest::newRow("separator in name") << "/files/a.zip" << "sub/escaped";
-        QTest::newRow("absolute name") << "/files/a.zip" << "/etc/escaped";
-        QTest::newRow("backslash in name") << "/files/a.zip" << "..\\escaped";
-        QTest::newRow("control character") << "/files/a.zip" << "bad\nname";
-        QTest::newRow("encoded separator in extension") << "/files/a.zip%2F..%2F..%2Fescaped" << "x";
-        QTest::newRow("odd extension") << "/files/a.z-ip" << "x";
+        QTest::newRow("parent in name") << "/files/a.zip"
+                                        << "../escaped";
+        QTest::newRow("dot dot") << "/files/a.zip"
+                                 << "..";
+        QTest::newRow("separator in name") << "/files/a.zip"
+                                           << "sub/escaped";
+        QTest::newRow("absolute name") << "/files/a.zip"
+                                       << "/etc/escaped";
+        QTest::newRow("backslash in name") << "/files/a.zip"
+                                           << "..\\escaped";
+        QTest::newRow("control character") << "/files/a.zip"
+                                           << "bad\nname";
+        QTest::newRow("encoded separator in extension") << "/files/a.zip%2F..%2F..%2Fescaped"
+                                                        << "x";
+        QTest::newRow("odd extension") << "/files/a.z-ip"
+                                       << "x";
     }
     void namesThatWouldLeave()
     {

@@ -1,10 +1,10 @@
 // The request signature and the request document: the parameter text and HMAC are checked against
 // fixture values computed with openssl (tests/data/cloud/make_sign_cases.sh), not by this code.
+#include "TestSupport.h"
 #include "cloud/CloudApi.h"
-#include "core/Config.h"
 #include "cloud/HttpsUtils.h"
 #include "cloud/RequestBodyModel.h"
-#include "TestSupport.h"
+#include "core/Config.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -35,9 +35,9 @@ private Q_SLOTS:
         for (const QJsonValue &v : cases) {
             const QJsonObject c = v.toObject();
             QTest::newRow(qPrintable(c.value(QLatin1String("name")).toString()))
-                << secret << c.value(QLatin1String("token")).toString() << c.value(QLatin1String("timestamp")).toString()
-                << c.value(QLatin1String("body")).toObject() << c.value(QLatin1String("paramText")).toString()
-                << c.value(QLatin1String("sign")).toString();
+                << secret << c.value(QLatin1String("token")).toString()
+                << c.value(QLatin1String("timestamp")).toString() << c.value(QLatin1String("body")).toObject()
+                << c.value(QLatin1String("paramText")).toString() << c.value(QLatin1String("sign")).toString();
         }
     }
     void signFixtures()
@@ -50,8 +50,8 @@ private Q_SLOTS:
         QFETCH(QString, sign);
         Config::set(QStringLiteral("appSecret"), secret);
         QCOMPARE(HttpsUtils::paramText(body), paramText);
-        const QString expectedString =
-            paramText + QString(2, QChar(0xFFE5)) + "token=" + token + QString(2, QChar(0xFFE5)) + "timestamp=" + timestamp;
+        const QString expectedString = paramText + QString(2, QChar(0xFFE5)) + "token=" + token
+            + QString(2, QChar(0xFFE5)) + "timestamp=" + timestamp;
         QCOMPARE(HttpsUtils::signText(token, timestamp, body), expectedString);
         QCOMPARE(HttpsUtils::_sign(token, timestamp, RequestBodyModel("x", true, true, body)), sign);
     }
@@ -84,8 +84,9 @@ private Q_SLOTS:
     // service, reading the text it received, computes the same signature.
     void sentTextAndSignedTextAgree()
     {
-        const QJsonObject body{{"payload", QJsonObject{{"tk", "abc"}, {"c", "SW"}, {"s", 1}, {"B", QJsonObject{{"y", 1}, {"x", 2}}}}},
-                               {"_local", "kept"}};
+        const QJsonObject body{
+            {"payload", QJsonObject{{"tk", "abc"}, {"c", "SW"}, {"s", 1}, {"B", QJsonObject{{"y", 1}, {"x", 2}}}}},
+            {"_local", "kept"}};
         const RequestBodyModel model("device/device_update", true, true, body);
         const QByteArray sent = model.toText();
         // Keys of the nested map in the order the text carries them.
@@ -166,7 +167,8 @@ private Q_SLOTS:
         Config::set(QStringLiteral("apiUrl"), QStringLiteral("https://api.example.invalid/v1/"));
         Config::set(QStringLiteral("jobUrl"), QStringLiteral("https://job.example.invalid"));
         Config::set(QStringLiteral("apHost"), QStringLiteral("10.0.1.1"));
-        QCOMPARE(HttpsUtils::address("user/signin", false), QStringLiteral("https://api.example.invalid/v1/user/signin"));
+        QCOMPARE(HttpsUtils::address("user/signin", false),
+                 QStringLiteral("https://api.example.invalid/v1/user/signin"));
         QCOMPARE(HttpsUtils::address("job/list", true), QStringLiteral("https://job.example.invalid/job/list"));
         QCOMPARE(HttpsUtils::address("http://10.0.1.1/getInfo", true), QStringLiteral("http://10.0.1.1/getInfo"));
         QCOMPARE(RequestBodyModel::of("/getInfo").path, QStringLiteral("http://10.0.1.1/getInfo"));
@@ -186,8 +188,9 @@ private Q_SLOTS:
         QList<QByteArray> names;
         for (const auto &h : https.headers())
             names << h.first;
-        QCOMPARE(names, (QList<QByteArray>{"User-Agent", "isRelease", "platform", "locale", "deviceId", "timestamp",
-                                            "token", "sign"}));
+        QCOMPARE(names,
+                 (QList<QByteArray>{"User-Agent", "isRelease", "platform", "locale", "deviceId", "timestamp", "token",
+                                    "sign"}));
         QCOMPARE(https.header("isRelease"), QByteArray("true"));
         QCOMPARE(https.header("token"), QByteArray(""));
         QCOMPARE(https.header("timestamp"), https.timestamp().toUtf8());

@@ -1,10 +1,10 @@
 // Decoding the cloud's records: defaults, derived members, booleans as 1/0, "lastMsg" in its three
 // forms, and members of the wrong type reported as errors (never a crash, never a silent default).
+#include "TestSupport.h"
 #include "cloud/DeviceModel.h"
 #include "cloud/HomeModel.h"
 #include "cloud/ProductModel.h"
 #include "cloud/RoomModel.h"
-#include "TestSupport.h"
 #include "cloud/UserInfoModel.h"
 
 #include <QDateTime>
@@ -68,8 +68,8 @@ private Q_SLOTS:
         QTest::newRow("empty token: no client topic")
             << obj("{\"productName\": \"pcHealth1\", \"token\": \"\"}") << "clientTopic" << QVariant("");
         QTest::newRow("empty product: no topic") << obj("{\"token\": \"abc\"}") << "serverTopic" << QVariant("");
-        QTest::newRow("empty token: uuid") << obj("{\"productName\": \"pcHealth1\", \"token\": \"\"}") << "uuid"
-                                           << QVariant("pcHealth1_");
+        QTest::newRow("empty token: uuid")
+            << obj("{\"productName\": \"pcHealth1\", \"token\": \"\"}") << "uuid" << QVariant("pcHealth1_");
         QTest::newRow("uuid") << obj("{\"productName\": \"pcHealth1\", \"token\": \"abc\"}") << "uuid"
                               << QVariant("pcHealth1_abc");
         QTest::newRow("clientId with empty token")
@@ -96,7 +96,8 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("in");
         QTest::addColumn<QJsonObject>("expected");
         QTest::newRow("map") << obj("{\"lastMsg\": {\"t\": \"M\", \"s\": 1}}") << obj("{\"t\": \"M\", \"s\": 1}");
-        QTest::newRow("JSON text") << obj("{\"lastMsg\": \"{\\\"t\\\": \\\"M\\\", \\\"s\\\": 1}\"}") << obj("{\"t\": \"M\", \"s\": 1}");
+        QTest::newRow("JSON text") << obj("{\"lastMsg\": \"{\\\"t\\\": \\\"M\\\", \\\"s\\\": 1}\"}")
+                                   << obj("{\"t\": \"M\", \"s\": 1}");
         QTest::newRow("empty text") << obj("{\"lastMsg\": \"\"}") << QJsonObject();
         QTest::newRow("absent") << obj("{}") << QJsonObject();
         QTest::newRow("null") << obj("{\"lastMsg\": null}") << QJsonObject();
@@ -131,7 +132,8 @@ private Q_SLOTS:
         QTest::newRow("mode as boolean") << "device" << obj("{\"mode\": true}") << "mode";
         QTest::newRow("user uid as text") << "user" << obj("{\"uid\": \"1\"}") << "uid";
         QTest::newRow("user auth as text") << "user" << obj("{\"auth\": \"user:pass\"}") << "auth";
-        QTest::newRow("user auth.user as number") << "user" << obj("{\"auth\": {\"user\": 1, \"pass\": \"p\"}}") << "user";
+        QTest::newRow("user auth.user as number")
+            << "user" << obj("{\"auth\": {\"user\": 1, \"pass\": \"p\"}}") << "user";
         QTest::newRow("product id as text") << "product" << obj("{\"id\": \"5\"}") << "id";
         QTest::newRow("product cateId as real") << "product" << obj("{\"cateId\": 1.5}") << "cateId";
         QTest::newRow("product desc as number") << "product" << obj("{\"desc\": 1}") << "desc";
@@ -178,8 +180,9 @@ private Q_SLOTS:
         QCOMPARE(z.clientId, QString());
         QCOMPARE(z.serverTopic, QString());
 
-        const Result<DeviceModel> d = DeviceModel::fromJson(obj(
-            "{\"id\": 11, \"productName\": \"pcHealth1\", \"chipId\": \"C1\", \"token\": \"t\", \"lastMsg\": {\"t\": \"M\"},\n                \"lastTime\": 5, \"onStatus\": true, \"mode\": \"\"}"));
+        const Result<DeviceModel> d = DeviceModel::fromJson(
+            obj("{\"id\": 11, \"productName\": \"pcHealth1\", \"chipId\": \"C1\", \"token\": \"t\", \"lastMsg\": "
+                "{\"t\": \"M\"},\n                \"lastTime\": 5, \"onStatus\": true, \"mode\": \"\"}"));
         QVERIFY(d.ok());
         const QJsonObject out = d->toJson();
         QCOMPARE(out.keys().size(), 19);
@@ -192,9 +195,10 @@ private Q_SLOTS:
         // The text form keeps the tabled member order.
         const QString text = d->toJsonText();
         QCOMPARE(QJsonDocument::fromJson(text.toUtf8()).object(), out);
-        const QStringList order{"id", "productName", "myIcon", "deviceName", "onStatus", "otaStatus", "sleepStatus",
-                                "type", "roomName", "roomId", "clientTopic", "serverTopic", "chipId", "token",
-                                "lastMsg", "clientId", "share", "uuid", "mode"};
+        const QStringList order{"id",          "productName", "myIcon", "deviceName", "onStatus",
+                                "otaStatus",   "sleepStatus", "type",   "roomName",   "roomId",
+                                "clientTopic", "serverTopic", "chipId", "token",      "lastMsg",
+                                "clientId",    "share",       "uuid",   "mode"};
         qsizetype at = -1;
         for (const QString &key : order) {
             const qsizetype next = text.indexOf(QLatin1Char('"') + key + QStringLiteral("\":"));
@@ -262,8 +266,9 @@ private Q_SLOTS:
     void user()
     {
         const qint64 before = QDateTime::currentSecsSinceEpoch();
-        const auto u = UserInfoModel::fromJson(obj(
-            "{\"uid\": 42, \"nickname\": \"n\", \"telphone\": \"13800000000\", \"telCode\": \"86\", \"token\": \"sess\",\n                \"avatar\": null, \"auth\": {\"user\": \"u42\", \"pass\": \"secret\"}}"));
+        const auto u = UserInfoModel::fromJson(
+            obj("{\"uid\": 42, \"nickname\": \"n\", \"telphone\": \"13800000000\", \"telCode\": \"86\", \"token\": "
+                "\"sess\",\n                \"avatar\": null, \"auth\": {\"user\": \"u42\", \"pass\": \"secret\"}}"));
         QVERIFY2(u.ok(), qPrintable(u.error()));
         QCOMPARE(u->uid, 42);
         QCOMPARE(u->authKey, QStringLiteral("u42"));

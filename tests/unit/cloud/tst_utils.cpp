@@ -1,20 +1,20 @@
 // The shared utilities: version comparison, relative times, sizes, masking, phone test, MD5, dates,
 // link opening and the clipboard copy.
 #include "cloud/DatesUtils.h"
-#include "core/LocaleState.h"
 #include "cloud/NumberUtils.h"
 #include "cloud/RegexUtil.h"
 #include "cloud/TextUtil.h"
 #include "controls/ToastLayer.h"
 #include "controls/Utils.h"
+#include "core/LocaleState.h"
 
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
-#include <memory>
 #include <QtTest>
+#include <memory>
 
 class TestUtils : public QObject
 {
@@ -25,18 +25,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("newer");
-        QTest::newRow("1.2.0 vs 1.10.0") << "1.2.0" << "1.10.0" << false;
-        QTest::newRow("1.10.0 vs 1.9.9") << "1.10.0" << "1.9.9" << true;
-        QTest::newRow("1.0.9 vs 1.1.0") << "1.0.9" << "1.1.0" << false;
-        QTest::newRow("equal") << "2.3.4" << "2.3.4" << false;
-        QTest::newRow("major") << "2.0.0" << "1.99.99" << true;
-        QTest::newRow("empty a") << "" << "1.0.0" << false;
-        QTest::newRow("empty b") << "1.0.0" << "" << false;
-        QTest::newRow("b shorter, extra part") << "1.0.1" << "1.0" << true;
-        QTest::newRow("b shorter, zero part") << "1.0.0" << "1.0" << false;
-        QTest::newRow("a shorter") << "1.1" << "1.0.5" << true;
-        QTest::newRow("suffix read as its digits") << "1.2.3-beta" << "1.2.2" << true;
-        QTest::newRow("not a number counts 0") << "1.x" << "1.0" << false;
+        QTest::newRow("1.2.0 vs 1.10.0") << "1.2.0"
+                                         << "1.10.0" << false;
+        QTest::newRow("1.10.0 vs 1.9.9") << "1.10.0"
+                                         << "1.9.9" << true;
+        QTest::newRow("1.0.9 vs 1.1.0") << "1.0.9"
+                                        << "1.1.0" << false;
+        QTest::newRow("equal") << "2.3.4"
+                               << "2.3.4" << false;
+        QTest::newRow("major") << "2.0.0"
+                               << "1.99.99" << true;
+        QTest::newRow("empty a") << ""
+                                 << "1.0.0" << false;
+        QTest::newRow("empty b") << "1.0.0"
+                                 << "" << false;
+        QTest::newRow("b shorter, extra part") << "1.0.1"
+                                               << "1.0" << true;
+        QTest::newRow("b shorter, zero part") << "1.0.0"
+                                              << "1.0" << false;
+        QTest::newRow("a shorter") << "1.1"
+                                   << "1.0.5" << true;
+        QTest::newRow("suffix read as its digits") << "1.2.3-beta"
+                                                   << "1.2.2" << true;
+        QTest::newRow("not a number counts 0") << "1.x"
+                                               << "1.0" << false;
     }
     void compareVersion()
     {
@@ -52,20 +64,34 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("agoMs");
         QTest::addColumn<QString>("zh");
         QTest::addColumn<QString>("en");
-        QTest::newRow("45 s") << qint64(45000) << "45秒前" << "45 seconds ago";
-        QTest::newRow("29 s") << qint64(29000) << "刚刚" << "Just now";
-        QTest::newRow("29.9 s") << qint64(29999) << "刚刚" << "Just now";
-        QTest::newRow("30 s") << qint64(30000) << "30秒前" << "30 seconds ago";
-        QTest::newRow("59 s") << qint64(59999) << "59秒前" << "59 seconds ago";
-        QTest::newRow("60 s") << qint64(60000) << "1分钟前" << "1 minutes ago";
-        QTest::newRow("59 min") << qint64(3599999) << "59分钟前" << "59 minutes ago";
-        QTest::newRow("1 h") << qint64(3600000) << "1小时前" << "1 hours ago";
-        QTest::newRow("1 day") << qint64(86400000) << "1天前" << "1 days ago";
-        QTest::newRow("29 days") << qint64(29) * 86400000 << "29天前" << "29 days ago";
-        QTest::newRow("30 days") << qint64(30) * 86400000 << "1个月前" << "1 months ago";
-        QTest::newRow("359 days") << qint64(359) * 86400000 << "11个月前" << "11 months ago";
-        QTest::newRow("360 days") << qint64(360) * 86400000 << "1年前" << "1 years ago";
-        QTest::newRow("future") << qint64(-5000) << "刚刚" << "Just now";
+        QTest::newRow("45 s") << qint64(45000) << "45秒前"
+                              << "45 seconds ago";
+        QTest::newRow("29 s") << qint64(29000) << "刚刚"
+                              << "Just now";
+        QTest::newRow("29.9 s") << qint64(29999) << "刚刚"
+                                << "Just now";
+        QTest::newRow("30 s") << qint64(30000) << "30秒前"
+                              << "30 seconds ago";
+        QTest::newRow("59 s") << qint64(59999) << "59秒前"
+                              << "59 seconds ago";
+        QTest::newRow("60 s") << qint64(60000) << "1分钟前"
+                              << "1 minutes ago";
+        QTest::newRow("59 min") << qint64(3599999) << "59分钟前"
+                                << "59 minutes ago";
+        QTest::newRow("1 h") << qint64(3600000) << "1小时前"
+                             << "1 hours ago";
+        QTest::newRow("1 day") << qint64(86400000) << "1天前"
+                               << "1 days ago";
+        QTest::newRow("29 days") << qint64(29) * 86400000 << "29天前"
+                                 << "29 days ago";
+        QTest::newRow("30 days") << qint64(30) * 86400000 << "1个月前"
+                                 << "1 months ago";
+        QTest::newRow("359 days") << qint64(359) * 86400000 << "11个月前"
+                                  << "11 months ago";
+        QTest::newRow("360 days") << qint64(360) * 86400000 << "1年前"
+                                  << "1 years ago";
+        QTest::newRow("future") << qint64(-5000) << "刚刚"
+                                << "Just now";
     }
     void humFormat()
     {
@@ -81,8 +107,7 @@ private Q_SLOTS:
     }
     void humFormatNow()
     {
-        QCOMPARE(DatesUtils::humFormat(QDateTime::currentMSecsSinceEpoch() - 45000),
-                 QStringLiteral("45秒前"));
+        QCOMPARE(DatesUtils::humFormat(QDateTime::currentMSecsSinceEpoch() - 45000), QStringLiteral("45秒前"));
     }
 
     void sizes_data()
@@ -174,18 +199,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
         // The process runs in UTC (see main).
-        QTest::newRow("seconds") << QVariant(qint64(1700000000)) << "yyyy-MM-dd HH:mm:ss" << "2023-11-14 22:13:20";
-        QTest::newRow("milliseconds") << QVariant(qint64(1700000000123)) << "yyyy-MM-dd HH:mm:ss" << "2023-11-14 22:13:20";
-        QTest::newRow("seconds from QML") << QVariant(1700000000.0) << "HH:mm" << "22:13";
-        QTest::newRow("short integer is ms") << QVariant(qint64(86400000)) << "yyyy-MM-dd" << "1970-01-02";
+        QTest::newRow("seconds") << QVariant(qint64(1700000000)) << "yyyy-MM-dd HH:mm:ss"
+                                 << "2023-11-14 22:13:20";
+        QTest::newRow("milliseconds") << QVariant(qint64(1700000000123)) << "yyyy-MM-dd HH:mm:ss"
+                                      << "2023-11-14 22:13:20";
+        QTest::newRow("seconds from QML") << QVariant(1700000000.0) << "HH:mm"
+                                          << "22:13";
+        QTest::newRow("short integer is ms") << QVariant(qint64(86400000)) << "yyyy-MM-dd"
+                                             << "1970-01-02";
         QTest::newRow("text") << QVariant(QStringLiteral("2024-02-29 08:05:09")) << "dd/MM/yyyy HH:mm:ss"
                               << "29/02/2024 08:05:09";
         QTest::newRow("ISO text") << QVariant(QStringLiteral("2024-02-29T08:05:09Z")) << "yyyy-MM-dd HH:mm"
                                   << "2024-02-29 08:05";
-        QTest::newRow("date-time") << QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC)) << "yyyyMMddHHmmss"
+        QTest::newRow("date-time") << QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC))
+                                   << "yyyyMMddHHmmss"
                                    << "20200102030405";
-        QTest::newRow("bad text") << QVariant(QStringLiteral("yesterday")) << "yyyy" << "";
-        QTest::newRow("fraction") << QVariant(1.5) << "yyyy" << "";
+        QTest::newRow("bad text") << QVariant(QStringLiteral("yesterday")) << "yyyy"
+                                  << "";
+        QTest::newRow("fraction") << QVariant(1.5) << "yyyy"
+                                  << "";
     }
     void dates()
     {
@@ -215,7 +247,8 @@ private Q_SLOTS:
         QVERIFY(!ToastLayer::instance()->toastVisible());
 
         const QStringList refused{QStringLiteral("not a link"), QStringLiteral("file:///etc/passwd"),
-                                  QStringLiteral("javascript:alert(1)"), QString(), QStringLiteral("https://refused.invalid/")};
+                                  QStringLiteral("javascript:alert(1)"), QString(),
+                                  QStringLiteral("https://refused.invalid/")};
         for (const QString &link : refused) {
             ToastLayer::instance()->hideToast();
             Utils::launchWebView(link, true);

@@ -19,18 +19,10 @@ namespace {
 const QHash<QString, int> &layers()
 {
     static const QHash<QString, int> table{
-        {QStringLiteral("core"), 0},
-        {QStringLiteral("cloud"), 1},
-        {QStringLiteral("messaging"), 1},
-        {QStringLiteral("controls"), 1},
-        {QStringLiteral("account"), 2},
-        {QStringLiteral("home"), 2},
-        {QStringLiteral("devices"), 2},
-        {QStringLiteral("automation"), 2},
-        {QStringLiteral("provisioning"), 2},
-        {QStringLiteral("admin"), 2},
-        {QStringLiteral("services"), 2},
-        {QStringLiteral("app"), 3},
+        {QStringLiteral("core"), 0},     {QStringLiteral("cloud"), 1},      {QStringLiteral("messaging"), 1},
+        {QStringLiteral("controls"), 1}, {QStringLiteral("account"), 2},    {QStringLiteral("home"), 2},
+        {QStringLiteral("devices"), 2},  {QStringLiteral("automation"), 2}, {QStringLiteral("provisioning"), 2},
+        {QStringLiteral("admin"), 2},    {QStringLiteral("services"), 2},   {QStringLiteral("app"), 3},
     };
     return table;
 }

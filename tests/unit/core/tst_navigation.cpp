@@ -1,12 +1,12 @@
 // Route table, navigator and controller registry: the rules every screen relies on.
+#include "TestSupport.h"
 #include "app/AppRoutes.h"
+#include "app/StartController.h"
+#include "controls/ToastLayer.h"
 #include "core/CommonController.h"
 #include "core/ControllerRegistry.h"
 #include "core/Navigator.h"
 #include "core/RouteTable.h"
-#include "app/StartController.h"
-#include "TestSupport.h"
-#include "controls/ToastLayer.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,12 +20,24 @@ class ProbeController : public CommonController
     Q_OBJECT
 public:
     explicit ProbeController(QStringList *log, const QString &tag = QStringLiteral("probe"))
-        : m_log(log), m_tag(tag)
+        : m_log(log)
+        , m_tag(tag)
+    {}
+    void onInit() override
     {
+        CommonController::onInit();
+        *m_log << m_tag + ":init";
     }
-    void onInit() override { CommonController::onInit(); *m_log << m_tag + ":init"; }
-    void onReady() override { CommonController::onReady(); *m_log << m_tag + ":ready"; }
-    void onClose() override { CommonController::onClose(); *m_log << m_tag + ":close"; }
+    void onReady() override
+    {
+        CommonController::onReady();
+        *m_log << m_tag + ":ready";
+    }
+    void onClose() override
+    {
+        CommonController::onClose();
+        *m_log << m_tag + ":close";
+    }
 
 private:
     QStringList *m_log;
@@ -66,11 +78,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QString>("child");
         QTest::addColumn<QString>("full");
-        QTest::newRow("top") << "" << "/" << "/";
-        QTest::newRow("child of root") << "/" << "/sensor/pcsw" << "/sensor/pcsw";
-        QTest::newRow("grandchild") << "/sensor/pcsw" << "/scene/add" << "/sensor/pcsw/scene/add";
-        QTest::newRow("trailing slash") << "/common/" << "/404" << "/common/404";
-        QTest::newRow("triple") << "/user//" << "/profile" << "/user/profile";
+        QTest::newRow("top") << ""
+                             << "/"
+                             << "/";
+        QTest::newRow("child of root") << "/"
+                                       << "/sensor/pcsw"
+                                       << "/sensor/pcsw";
+        QTest::newRow("grandchild") << "/sensor/pcsw"
+                                    << "/scene/add"
+                                    << "/sensor/pcsw/scene/add";
+        QTest::newRow("trailing slash") << "/common/"
+                                        << "/404"
+                                        << "/common/404";
+        QTest::newRow("triple") << "/user//"
+                                << "/profile"
+                                << "/user/profile";
     }
     void joinNames()
     {
@@ -84,7 +106,11 @@ private Q_SLOTS:
     {
         int parentBinding = 0;
         RouteTable table;
-        table.install({RouteNode{"/", kPage, [&] { ++parentBinding; }, {}, {},
+        table.install({RouteNode{"/",
+                                 kPage,
+                                 [&] { ++parentBinding; },
+                                 {},
+                                 {},
                                  {RouteNode{"/sensor/pcsw", kPage, {}, {}, {}, {RouteNode{"/scene", kPage}}}}},
                        RouteNode{"/common", kPage, {}, {}, {}, {RouteNode{"/404", kPage}}}});
         QCOMPARE(table.names(), (QStringList{"/", "/sensor/pcsw", "/sensor/pcsw/scene", "/common", "/common/404"}));
@@ -132,8 +158,14 @@ private Q_SLOTS:
         QStringList &log = m_log;
         int made = 0;
         auto &reg = ControllerRegistry::instance();
-        reg.lazyPut<ProbeController>([&] { ++made; return new ProbeController(&log); });
-        reg.lazyPut<ProbeController>([&] { ++made; return new ProbeController(&log, "late"); });
+        reg.lazyPut<ProbeController>([&] {
+            ++made;
+            return new ProbeController(&log);
+        });
+        reg.lazyPut<ProbeController>([&] {
+            ++made;
+            return new ProbeController(&log, "late");
+        });
         QVERIFY(reg.isRegistered<ProbeController>());
         QCOMPARE(made, 0);
         QVERIFY(log.isEmpty());
@@ -169,7 +201,11 @@ private Q_SLOTS:
         auto *nav = Navigator::instance();
         int bindingRuns = 0;
         nav->routes().install({
-            RouteNode{"/", kPage, {}, {}, {},
+            RouteNode{"/",
+                      kPage,
+                      {},
+                      {},
+                      {},
                       {RouteNode{"/a", kPage, [&] { ++bindingRuns; }, [&] { return new ProbeController(&log, "a"); }},
                        RouteNode{"/b", kPage, {}, [&] { return new OtherController(&log, "b"); }, {{"mode", "x"}}}}},
             RouteNode{"/common", kPage, {}, {}, {}, {RouteNode{"/404", kPage}}},
@@ -180,7 +216,10 @@ private Q_SLOTS:
 
         QVariant result;
         bool resulted = false;
-        nav->open("/a", QVariantMap{{"id", 7}}, [&](const QVariant &r) { result = r; resulted = true; });
+        nav->open("/a", QVariantMap{{"id", 7}}, [&](const QVariant &r) {
+            result = r;
+            resulted = true;
+        });
         QCOMPARE(nav->stackNames(), (QStringList{"/", "/a"}));
         QCOMPARE(bindingRuns, 1);
         QCOMPARE(pushes.size(), 1);
@@ -217,7 +256,11 @@ private Q_SLOTS:
     {
         QStringList &log = m_log;
         auto *nav = Navigator::instance();
-        nav->routes().install({RouteNode{"/", kPage, {}, {}, {},
+        nav->routes().install({RouteNode{"/",
+                                         kPage,
+                                         {},
+                                         {},
+                                         {},
                                          {RouteNode{"/a", kPage, {}, [&] { return new ProbeController(&log, "a"); }},
                                           RouteNode{"/b", kPage}}},
                                RouteNode{"/common", kPage, {}, {}, {}, {RouteNode{"/404", kPage}}}});
@@ -279,7 +322,8 @@ private Q_SLOTS:
     void commandTokenIsMd5OfTheJoinedTexts()
     {
         // echo -n "tok123pcHealth1SW" | md5sum
-        QCOMPARE(CommonController::getTK("tok123", "pcHealth1", "SW"), QStringLiteral("2e638b278267e9c22750e5929fb55e84"));
+        QCOMPARE(CommonController::getTK("tok123", "pcHealth1", "SW"),
+                 QStringLiteral("2e638b278267e9c22750e5929fb55e84"));
         QCOMPARE(CommonController::getTK("", "", "").size(), 32);
     }
 

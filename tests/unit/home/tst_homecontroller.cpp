@@ -2,23 +2,23 @@
 // HTTPS cloud on loopback, formatting rooms and tabs, seeding the live state and the topics,
 // following the signed-in flag, device pages, the home card's power command through a real broker,
 // and the network banner's state.
-#include "LoopbackCloud.h"
 #include "HomeTestKit.h"
+#include "LoopbackCloud.h"
 
+#include "TestSupport.h"
+#include "account/UserController.h"
 #include "app/DeviceKindList.h"
 #include "app/NetworkBannerState.h"
-#include "home/HomeLayout.h"
-#include "home/RoomDevicesModel.h"
+#include "controls/Utils.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
 #include "core/ControllerRegistry.h"
-#include "home/HomeController.h"
-#include "messaging/MQTTState.h"
 #include "core/Navigator.h"
+#include "home/HomeController.h"
+#include "home/HomeLayout.h"
+#include "home/RoomDevicesModel.h"
+#include "messaging/MQTTState.h"
 #include "messaging/SubDataModel.h"
-#include "TestSupport.h"
-#include "account/UserController.h"
-#include "controls/Utils.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -104,9 +104,11 @@ private Q_SLOTS:
 
         // The device routes lead to empty pages here; their screens come with the device kinds.
         QList<RouteNode> children;
-        for (const char *route : {"/sensor/pcsw", "/sensor/plant", "/sensor/pc_monitor", "/sensor/outlet", "/sensor/switch"})
+        for (const char *route :
+             {"/sensor/pcsw", "/sensor/plant", "/sensor/pc_monitor", "/sensor/outlet", "/sensor/switch"})
             children << RouteNode{route, QUrl("qrc:/Vandu/core/EmptyPage.qml")};
-        Navigator::instance()->routes().install({RouteNode{"/", QUrl("qrc:/Vandu/app/StartView.qml"), {}, {}, {}, children}});
+        Navigator::instance()->routes().install(
+            {RouteNode{"/", QUrl("qrc:/Vandu/app/StartView.qml"), {}, {}, {}, children}});
         DeviceKinds::install(deviceKindList());
     }
 
@@ -154,8 +156,9 @@ private Q_SLOTS:
         store()->writeJson("deviceList", m_list);
         QCOMPARE(load(false), 200);
         MQTTState *mqtt = m_home->mqtt();
-        QCOMPARE(mqtt->topics(), (QStringList{"user/7/client", "su/pcSw3/tokpcsw/server", "su/outlet1/tokoutlet/server",
-                                              "su/plant1/tokplant/server", "su/lamp9/toklamp/server"}));
+        QCOMPARE(mqtt->topics(),
+                 (QStringList{"user/7/client", "su/pcSw3/tokpcsw/server", "su/outlet1/tokoutlet/server",
+                              "su/plant1/tokplant/server", "su/lamp9/toklamp/server"}));
         const SubDataModel *pcsw = mqtt->liveState("pcSw3_tokpcsw");
         QVERIFY(pcsw);
         QCOMPARE(pcsw->onStatus(), 1);
@@ -235,7 +238,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_home->refreshController()->finishCount(), 1, 5000);
         const QVariantList tabsBefore = m_home->roomTabs();
         EasyRefreshController *refresh = m_home->refreshController();
-        m_cloud.setHandler([status, reply](const LoopbackCloud::Request &) { return LoopbackCloud::Reply{status, reply}; });
+        m_cloud.setHandler([status, reply](const LoopbackCloud::Request &) {
+            return LoopbackCloud::Reply{status, reply};
+        });
 
         QCOMPARE(load(true), code);
         QCOMPARE(idsOf(m_home->devices()), (QList<qint64>{11, 12, 13, 14, 15}));
@@ -320,8 +325,8 @@ private Q_SLOTS:
                                << QStringList{"roomtab_0_", "roomtab_1_", "roomtab_2_", "roomtab_3_"}
                                << QStringList{"全部", "客厅", "主卧", "书房"} << 1;
         // Without "roomList": exactly one tab, "全部", keyed "roomtab_0_".
-        QTest::newRow("no roomList") << "device_list_norooms.json" << QStringList{"roomtab_0_"}
-                                     << QStringList{"全部"} << 0;
+        QTest::newRow("no roomList") << "device_list_norooms.json" << QStringList{"roomtab_0_"} << QStringList{"全部"}
+                                     << 0;
     }
 
     void formatsRoomsAndTabs()
@@ -411,13 +416,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("route");
-        QTest::newRow("power switch card") << "BOOT_SWITCH" << "/sensor/pcsw";
-        QTest::newRow("plant") << "PLANT" << "/sensor/plant";
-        QTest::newRow("PC monitor") << "PC_MONITOR" << "/sensor/pc_monitor";
-        QTest::newRow("outlet") << "POWER_SWITCH" << "/sensor/outlet";
-        QTest::newRow("wall switch") << "LED_SWITCH" << "/sensor/switch";
-        QTest::newRow("unknown") << "LAMP" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("power switch card") << "BOOT_SWITCH"
+                                           << "/sensor/pcsw";
+        QTest::newRow("plant") << "PLANT"
+                               << "/sensor/plant";
+        QTest::newRow("PC monitor") << "PC_MONITOR"
+                                    << "/sensor/pc_monitor";
+        QTest::newRow("outlet") << "POWER_SWITCH"
+                                << "/sensor/outlet";
+        QTest::newRow("wall switch") << "LED_SWITCH"
+                                     << "/sensor/switch";
+        QTest::newRow("unknown") << "LAMP"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     // The device's screen opens by its type with the record as argument; other types open nothing.
@@ -425,7 +437,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, type);
         QFETCH(QString, route);
-        DeviceModel d = DeviceModel::fromJson({{"id", 77}, {"type", type}, {"productName", "p"}, {"token", "t"}}).value();
+        DeviceModel d =
+            DeviceModel::fromJson({{"id", 77}, {"type", type}, {"productName", "p"}, {"token", "t"}}).value();
         QCOMPARE(m_home->toDevicePage(d), route);
         if (route.isEmpty()) {
             QCOMPARE(Navigator::instance()->depth(), 1);

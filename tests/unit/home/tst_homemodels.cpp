@@ -107,7 +107,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tabKey");
         QTest::addColumn<int>("columns");
         QTest::addColumn<QList<QList<qint64>>>("rows");
-        QTest::newRow("all, 2 columns") << QStringLiteral("roomtab_0_") << 2 << QList<QList<qint64>>{{1, 2}, {3, 4}, {5}};
+        QTest::newRow("all, 2 columns") << QStringLiteral("roomtab_0_") << 2
+                                        << QList<QList<qint64>>{{1, 2}, {3, 4}, {5}};
         QTest::newRow("all, 3 columns") << QStringLiteral("roomtab_0_") << 3 << QList<QList<qint64>>{{1, 2, 3}, {4, 5}};
         QTest::newRow("room 5") << QStringLiteral("roomtab_5_") << 2 << QList<QList<qint64>>{{2, 3}, {5}};
         QTest::newRow("empty room") << QStringLiteral("roomtab_9_") << 2 << QList<QList<qint64>>{};
@@ -150,8 +151,8 @@ private Q_SLOTS:
         QCOMPARE(changed.first().first().toModelIndex().row(), 1);
         QCOMPARE(count.count(), 0);
 
-        list.setDevices({device(1, 0), device(2, 0), device(3, 0), device(4, 0, QStringLiteral("renamed")),
-                         device(6, 0)});
+        list.setDevices(
+            {device(1, 0), device(2, 0), device(3, 0), device(4, 0, QStringLiteral("renamed")), device(6, 0)});
         QCOMPARE(inserted.count(), 1);
         QCOMPARE(m.rowCount(), 3);
         QCOMPARE(changed.count(), 1);

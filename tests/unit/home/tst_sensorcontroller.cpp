@@ -1,18 +1,18 @@
 // The device controller and the settings controller: the route argument, the formatting rules,
 // renaming/moving through the cloud (a scripted HTTPS cloud on loopback), unbinding, sharing, and
 // the commands they send through a real broker.
-#include "LoopbackCloud.h"
 #include "HomeTestKit.h"
+#include "LoopbackCloud.h"
 
+#include "account/UserController.h"
+#include "controls/ToastLayer.h"
 #include "core/CacheUtils.h"
 #include "core/ControllerRegistry.h"
-#include "home/HomeController.h"
 #include "core/LocaleState.h"
 #include "core/Navigator.h"
 #include "devices/common/SensorSettingController.h"
+#include "home/HomeController.h"
 #include "messaging/SubDataModel.h"
-#include "controls/ToastLayer.h"
-#include "account/UserController.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -24,9 +24,16 @@ namespace {
 
 DeviceModel device(const QJsonObject &extra = {})
 {
-    QJsonObject map{{"id", 12}, {"productName", "outlet1"}, {"myIcon", "outlet"}, {"deviceName", "客厅插座"},
-                    {"type", "POWER_SWITCH"}, {"roomName", "客厅"}, {"roomId", 1}, {"chipId", "A4CF12B0C003"},
-                    {"token", "tokoutlet"}, {"share", 0}};
+    QJsonObject map{{"id", 12},
+                    {"productName", "outlet1"},
+                    {"myIcon", "outlet"},
+                    {"deviceName", "客厅插座"},
+                    {"type", "POWER_SWITCH"},
+                    {"roomName", "客厅"},
+                    {"roomId", 1},
+                    {"chipId", "A4CF12B0C003"},
+                    {"token", "tokoutlet"},
+                    {"share", 0}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         map.insert(it.key(), it.value());
     return DeviceModel::fromJson(map).value();
@@ -82,12 +89,18 @@ private Q_SLOTS:
         err = m_watch.start();
         QVERIFY2(err.isEmpty(), qPrintable(err));
         LocaleState::instance()->setLanguage("zh");
-        Navigator::instance()->routes().install({RouteNode{
-            "/", QUrl("qrc:/Vandu/app/StartView.qml"), {}, {}, {},
-            {RouteNode{"/sensor/outlet", QUrl("qrc:/Vandu/core/EmptyPage.qml")},
-             RouteNode{"/sensor/setting", QUrl("qrc:/Vandu/admin/SettingView.qml"), {},
-                       [] { return static_cast<CommonController *>(new SensorSettingController); }},
-             RouteNode{"/common/device_share", QUrl("qrc:/Vandu/core/EmptyPage.qml")}}}});
+        Navigator::instance()->routes().install(
+            {RouteNode{"/",
+                       QUrl("qrc:/Vandu/app/StartView.qml"),
+                       {},
+                       {},
+                       {},
+                       {RouteNode{"/sensor/outlet", QUrl("qrc:/Vandu/core/EmptyPage.qml")},
+                        RouteNode{"/sensor/setting",
+                                  QUrl("qrc:/Vandu/admin/SettingView.qml"),
+                                  {},
+                                  [] { return static_cast<CommonController *>(new SensorSettingController); }},
+                        RouteNode{"/common/device_share", QUrl("qrc:/Vandu/core/EmptyPage.qml")}}}});
     }
 
     void init()
@@ -135,7 +148,8 @@ private Q_SLOTS:
         QCOMPARE(c->device().mode, QString("app"));
         Navigator::instance()->back();
 
-        Navigator::instance()->open("/sensor/setting", QVariant(QStringLiteral("neither")), Navigator::ResultCallback());
+        Navigator::instance()->open("/sensor/setting", QVariant(QStringLiteral("neither")),
+                                    Navigator::ResultCallback());
         c = ControllerRegistry::instance().find<SensorSettingController>();
         QCOMPARE(c->device().id, 0);
         QCOMPARE(c->product().productName, QString());
@@ -260,11 +274,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("rename own") << 0 << "device/device_update" << "deviceName" << QVariant("新名字");
-        QTest::newRow("rename shared") << 1 << "device/device_share_update" << "deviceName" << QVariant("新名字");
-        QTest::newRow("icon own") << 0 << "device/device_update" << "myIcon" << QVariant("net.lamp");
-        QTest::newRow("icon shared") << 1 << "device/device_share_update" << "myIcon" << QVariant("plant");
-        QTest::newRow("room own") << 0 << "device/device_update" << "roomId" << QVariant(2);
+        QTest::newRow("rename own") << 0 << "device/device_update"
+                                    << "deviceName" << QVariant("新名字");
+        QTest::newRow("rename shared") << 1 << "device/device_share_update"
+                                       << "deviceName" << QVariant("新名字");
+        QTest::newRow("icon own") << 0 << "device/device_update"
+                                  << "myIcon" << QVariant("net.lamp");
+        QTest::newRow("icon shared") << 1 << "device/device_share_update"
+                                     << "myIcon" << QVariant("plant");
+        QTest::newRow("room own") << 0 << "device/device_update"
+                                  << "roomId" << QVariant(2);
     }
 
     // A shared device goes to "device/device_share_update", an own one to "device/device_update",
@@ -281,8 +300,10 @@ private Q_SLOTS:
         QVariant result;
         bool returned = false;
         Navigator::instance()->open("/sensor/outlet", QVariant::fromValue(d), Navigator::ResultCallback());
-        Navigator::instance()->open("/sensor/setting", QVariant::fromValue(d),
-                                    [&](const QVariant &r) { returned = true; result = r; });
+        Navigator::instance()->open("/sensor/setting", QVariant::fromValue(d), [&](const QVariant &r) {
+            returned = true;
+            result = r;
+        });
         auto *c = ControllerRegistry::instance().find<SensorSettingController>();
         QSignalSpy updated(c, &SensorController::deviceUpdated);
         QString nameSeen;
@@ -355,10 +376,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("empty") << "" << "输入手机号";
-        QTest::newRow("short") << "1380013800" << "手机号错误";
-        QTest::newRow("letters") << "1380013800a" << "手机号错误";
-        QTest::newRow("not 1…") << "23800138000" << "手机号错误";
+        QTest::newRow("empty") << ""
+                               << "输入手机号";
+        QTest::newRow("short") << "1380013800"
+                               << "手机号错误";
+        QTest::newRow("letters") << "1380013800a"
+                                 << "手机号错误";
+        QTest::newRow("not 1…") << "23800138000"
+                                << "手机号错误";
     }
 
     // Sharing with an empty number, or text that is not a phone number, sends nothing.
@@ -449,7 +474,10 @@ private Q_SLOTS:
         SensorSettingController *c = openSettings(device());
         answer(400, "不是你的设备");
         bool done = false, unbound = true;
-        c->deviceUnbind([&](bool ok) { done = true; unbound = ok; });
+        c->deviceUnbind([&](bool ok) {
+            done = true;
+            unbound = ok;
+        });
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QVERIFY(!unbound);
         QCOMPARE(toastText(), QString("不是你的设备"));
@@ -511,7 +539,8 @@ private Q_SLOTS:
     void powerOnAtMainsShowsAtOnce()
     {
         SensorSettingController *c = openSettings(device());
-        m_home->mqtt()->putLiveState("outlet1_tokoutlet", QJsonObject{{"onStatus", 1}, {"lastMsg", QJsonObject{{"t", "M"}, {"au", 0}}}});
+        m_home->mqtt()->putLiveState("outlet1_tokoutlet",
+                                     QJsonObject{{"onStatus", 1}, {"lastMsg", QJsonObject{{"t", "M"}, {"au", 0}}}});
         SubDataModel *record = m_home->mqtt()->liveState("outlet1_tokoutlet");
         QSignalSpy changed(record, &SubDataModel::lastMsgChanged);
         c->computerAction(5);

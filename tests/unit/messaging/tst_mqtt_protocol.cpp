@@ -1,12 +1,12 @@
 // The device message protocol end to end through a real mosquitto (TLS, credentials, ACL): what
 // devices publish on their server topics reaches the live-state records, and the silence check
 // publishes "DEVOFF" once per device that stops talking.
+#include "LocalBroker.h"
+#include "TestSupport.h"
 #include "core/CommonController.h"
 #include "core/Config.h"
-#include "LocalBroker.h"
 #include "messaging/MQTTState.h"
 #include "messaging/MqttClient.h"
-#include "TestSupport.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -39,8 +39,8 @@ private:
     LocalBroker m_broker;
     QTemporaryDir m_storeDir;
     std::unique_ptr<MQTTState> m_state;
-    std::unique_ptr<MqttClient> m_device;   // publishes what devices publish
-    std::unique_ptr<MqttClient> m_watcher;  // hears every server topic, as a device would
+    std::unique_ptr<MqttClient> m_device;  // publishes what devices publish
+    std::unique_ptr<MqttClient> m_watcher; // hears every server topic, as a device would
     QList<QPair<QString, QByteArray>> m_heard;
     int m_sentinel = 0;
 
@@ -111,7 +111,9 @@ private Q_SLOTS:
         m_watcher->open();
         QTRY_VERIFY_WITH_TIMEOUT(m_device->isConnected() && m_watcher->isConnected(), 10000);
         connect(m_watcher.get(), &MqttClient::messageReceived, this,
-                [this](const QString &topic, const QByteArray &payload) { m_heard.append({topic, payload}); });
+                [this](const QString &topic, const QByteArray &payload) {
+                    m_heard.append({topic, payload});
+                });
         QSignalSpy watching(m_watcher.get(), &MqttClient::subscribed);
         QVERIFY(m_watcher->subscribe({"su/+/+/server"}, 1));
         QTRY_COMPARE_WITH_TIMEOUT(watching.count(), 1, 5000);
@@ -141,18 +143,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expect"); // empty: no record
         QTest::addColumn<int>("time");
         using L = QList<QByteArray>;
-        const QByteArray updatingAsleep = R"({"onStatus":0,"otaStatus":1,"sleepStatus":1,"lastMsg":{"t":"M","old":1},"lastTime":42})";
+        const QByteArray updatingAsleep =
+            R"({"onStatus":0,"otaStatus":1,"sleepStatus":1,"lastMsg":{"t":"M","old":1},"lastTime":42})";
         const QByteArray online = R"({"onStatus":1,"lastMsg":{"t":"M","old":1},"lastTime":42})";
 
-        QTest::newRow("M")
-            << "outlet1" << 0 << updatingAsleep << L{R"({"t":"M","on":1,"v":230})"}
-            << QByteArray(R"({"onStatus":1,"otaStatus":0,"sleepStatus":0,"lastMsg":{"t":"M","on":1,"v":230}})") << 1;
-        QTest::newRow("O st then M")
-            << "outlet1" << 1 << QByteArray("{}") << L{R"({"t":"O","s":"st"})", R"({"t":"M"})"}
-            << QByteArray(R"({"onStatus":1,"otaStatus":0,"sleepStatus":0,"lastMsg":{"t":"M"}})") << 1;
-        QTest::newRow("O st")
-            << "outlet1" << 2 << QByteArray("{}") << L{R"({"t":"O","s":"st"})"}
-            << QByteArray(R"({"onStatus":0,"otaStatus":1,"sleepStatus":0,"lastMsg":{}})") << 0;
+        QTest::newRow("M") << "outlet1" << 0 << updatingAsleep << L{R"({"t":"M","on":1,"v":230})"}
+                           << QByteArray(
+                                  R"({"onStatus":1,"otaStatus":0,"sleepStatus":0,"lastMsg":{"t":"M","on":1,"v":230}})")
+                           << 1;
+        QTest::newRow("O st then M") << "outlet1" << 1 << QByteArray("{}") << L{R"({"t":"O","s":"st"})", R"({"t":"M"})"}
+                                     << QByteArray(
+                                            R"({"onStatus":1,"otaStatus":0,"sleepStatus":0,"lastMsg":{"t":"M"}})")
+                                     << 1;
+        QTest::newRow("O st") << "outlet1" << 2 << QByteArray("{}") << L{R"({"t":"O","s":"st"})"}
+                              << QByteArray(R"({"onStatus":0,"otaStatus":1,"sleepStatus":0,"lastMsg":{}})") << 0;
         QTest::newRow("PC2M on pcHealth1")
             << "pcHealth1" << 3 << online << L{R"({"t":"PC2M","cpu":{"load":3}})"}
             << QByteArray(R"({"onStatus":1,"otaStatus":0,"sleepStatus":0,"lastMsg":{"t":"M","old":1}})") << 1;

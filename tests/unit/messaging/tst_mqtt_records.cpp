@@ -1,11 +1,11 @@
 // The device message protocol without a broker: payload reading, the live-state record and its
 // seeding, the receive rules as the state applies them, per-device notification, and the client id.
+#include "TestSupport.h"
 #include "core/CacheUtils.h"
+#include "core/PlatformUtils.h"
 #include "messaging/MQTTState.h"
 #include "messaging/OfficeMQTTModel.h"
-#include "core/PlatformUtils.h"
 #include "messaging/SubDataModel.h"
-#include "TestSupport.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -81,18 +81,28 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("lastTime");
         QTest::addColumn<QByteArray>("lastMsg");
 
-        QTest::newRow("full") << QByteArray(R"({"init":0,"onStatus":1,"otaStatus":1,"sleepStatus":1,"lastMsg":{"t":"M","x":2},"lastTime":1700000000123})")
+        QTest::newRow("full") << QByteArray(
+            R"({"init":0,"onStatus":1,"otaStatus":1,"sleepStatus":1,"lastMsg":{"t":"M","x":2},"lastTime":1700000000123})")
                               << true << 1 << 1 << 1 << qint64(1700000000123) << QByteArray(R"({"t":"M","x":2})");
         QTest::newRow("empty map") << QByteArray("{}") << true << 0 << 0 << 0 << qint64(0) << QByteArray("{}");
-        QTest::newRow("nulls") << QByteArray(R"({"onStatus":null,"lastMsg":null,"lastTime":null})") << true << 0 << 0 << 0 << qint64(0) << QByteArray("{}");
-        QTest::newRow("booleans") << QByteArray(R"({"onStatus":true,"otaStatus":false})") << true << 1 << 0 << 0 << qint64(0) << QByteArray("{}");
-        QTest::newRow("text status") << QByteArray(R"({"onStatus":"1"})") << false << 0 << 0 << 0 << qint64(0) << QByteArray("{}");
-        QTest::newRow("fraction") << QByteArray(R"({"otaStatus":0.5})") << false << 0 << 0 << 0 << qint64(0) << QByteArray("{}");
-        QTest::newRow("text lastMsg") << QByteArray(R"({"lastMsg":"{}"})") << false << 0 << 0 << 0 << qint64(0) << QByteArray("{}");
-        QTest::newRow("list lastMsg") << QByteArray(R"({"lastMsg":[]})") << false << 0 << 0 << 0 << qint64(0) << QByteArray("{}");
-        QTest::newRow("text time") << QByteArray(R"({"lastTime":"now"})") << false << 0 << 0 << 0 << qint64(0) << QByteArray("{}");
-        QTest::newRow("text init") << QByteArray(R"({"init":"x"})") << false << 0 << 0 << 0 << qint64(0) << QByteArray("{}");
-        QTest::newRow("huge status") << QByteArray(R"({"onStatus":1e12})") << false << 0 << 0 << 0 << qint64(0) << QByteArray("{}");
+        QTest::newRow("nulls") << QByteArray(R"({"onStatus":null,"lastMsg":null,"lastTime":null})") << true << 0 << 0
+                               << 0 << qint64(0) << QByteArray("{}");
+        QTest::newRow("booleans") << QByteArray(R"({"onStatus":true,"otaStatus":false})") << true << 1 << 0 << 0
+                                  << qint64(0) << QByteArray("{}");
+        QTest::newRow("text status") << QByteArray(R"({"onStatus":"1"})") << false << 0 << 0 << 0 << qint64(0)
+                                     << QByteArray("{}");
+        QTest::newRow("fraction") << QByteArray(R"({"otaStatus":0.5})") << false << 0 << 0 << 0 << qint64(0)
+                                  << QByteArray("{}");
+        QTest::newRow("text lastMsg") << QByteArray(R"({"lastMsg":"{}"})") << false << 0 << 0 << 0 << qint64(0)
+                                      << QByteArray("{}");
+        QTest::newRow("list lastMsg") << QByteArray(R"({"lastMsg":[]})") << false << 0 << 0 << 0 << qint64(0)
+                                      << QByteArray("{}");
+        QTest::newRow("text time") << QByteArray(R"({"lastTime":"now"})") << false << 0 << 0 << 0 << qint64(0)
+                                   << QByteArray("{}");
+        QTest::newRow("text init") << QByteArray(R"({"init":"x"})") << false << 0 << 0 << 0 << qint64(0)
+                                   << QByteArray("{}");
+        QTest::newRow("huge status") << QByteArray(R"({"onStatus":1e12})") << false << 0 << 0 << 0 << qint64(0)
+                                     << QByteArray("{}");
     }
 
     void seed()
@@ -132,15 +142,16 @@ private Q_SLOTS:
     void receive_data()
     {
         QTest::addColumn<QString>("topic");
-        QTest::addColumn<QByteArray>("seed");     // empty: no record before
+        QTest::addColumn<QByteArray>("seed"); // empty: no record before
         QTest::addColumn<QList<QByteArray>>("messages");
-        QTest::addColumn<QByteArray>("expect");   // onStatus/otaStatus/sleepStatus/lastMsg; empty: no record
-        QTest::addColumn<int>("time");            // 0 lastTime kept, 1 set to now
+        QTest::addColumn<QByteArray>("expect"); // onStatus/otaStatus/sleepStatus/lastMsg; empty: no record
+        QTest::addColumn<int>("time");          // 0 lastTime kept, 1 set to now
 
         using L = QList<QByteArray>;
         const QString pc = QStringLiteral("su/pcHealth1/tokP/server");
         const QString outlet = QStringLiteral("su/outlet1/tokO/server");
-        const QByteArray asleepUpdating = R"({"onStatus":0,"otaStatus":1,"sleepStatus":1,"lastMsg":{"t":"M","old":1},"lastTime":42})";
+        const QByteArray asleepUpdating =
+            R"({"onStatus":0,"otaStatus":1,"sleepStatus":1,"lastMsg":{"t":"M","old":1},"lastTime":42})";
         const QByteArray online = R"({"onStatus":1,"lastMsg":{"t":"M","old":1},"lastTime":42})";
 
         QTest::newRow("M: online, awake, not updating, replaced")
@@ -149,12 +160,12 @@ private Q_SLOTS:
         QTest::newRow("O st then M ends not updating")
             << outlet << QByteArray("{}") << L{R"({"t":"O","s":"st"})", R"({"t":"M"})"}
             << QByteArray(R"({"onStatus":1,"otaStatus":0,"sleepStatus":0,"lastMsg":{"t":"M"}})") << 1;
-        QTest::newRow("O st")
-            << outlet << QByteArray("{}") << L{R"({"t":"O","s":"st"})"}
-            << QByteArray(R"({"onStatus":0,"otaStatus":1,"sleepStatus":0,"lastMsg":{}})") << 0;
-        QTest::newRow("O st then fin")
-            << outlet << QByteArray("{}") << L{R"({"t":"O","s":"st"})", R"({"t":"O","s":"fin"})"}
-            << QByteArray(R"({"onStatus":0,"otaStatus":0,"sleepStatus":0,"lastMsg":{}})") << 0;
+        QTest::newRow("O st") << outlet << QByteArray("{}") << L{R"({"t":"O","s":"st"})"}
+                              << QByteArray(R"({"onStatus":0,"otaStatus":1,"sleepStatus":0,"lastMsg":{}})") << 0;
+        QTest::newRow("O st then fin") << outlet << QByteArray("{}")
+                                       << L{R"({"t":"O","s":"st"})", R"({"t":"O","s":"fin"})"}
+                                       << QByteArray(R"({"onStatus":0,"otaStatus":0,"sleepStatus":0,"lastMsg":{}})")
+                                       << 0;
         QTest::newRow("O with another step keeps it")
             << outlet << asleepUpdating << L{R"({"t":"O","s":"50%"})", R"({"t":"O"})"}
             << QByteArray(R"({"onStatus":0,"otaStatus":1,"sleepStatus":1,"lastMsg":{"t":"M","old":1}})") << 0;
@@ -199,8 +210,7 @@ private Q_SLOTS:
             << L{"plain text", R"([{"t":"M"}])", R"({"on":1})", R"({"t":"M2PC","s":"start"})", R"({"t":5})", "{broken"}
             << QByteArray() << 0;
         QTest::newRow("ignored payloads change nothing")
-            << outlet << online
-            << L{"plain text", R"([{"t":"OF"}])", R"({"s":"st"})", R"({"t":"M2PC","s":"stop"})", ""}
+            << outlet << online << L{"plain text", R"([{"t":"OF"}])", R"({"s":"st"})", R"({"t":"M2PC","s":"stop"})", ""}
             << QByteArray(R"({"onStatus":1,"otaStatus":0,"sleepStatus":0,"lastMsg":{"t":"M","old":1}})") << 0;
         QTest::newRow("topic too short is ignored")
             << QStringLiteral("su/plant1") << QByteArray() << L{R"({"t":"M"})"} << QByteArray() << 0;
@@ -311,10 +321,11 @@ Item {
     readonly property var live: state ? state.liveStates[uuid] : null
     readonly property int on: live ? live.onStatus : -9
     readonly property string latest: live ? (live.latestMsg.t || "") : ""
-})", QUrl(QStringLiteral("qrc:/probe/LiveProbe.qml")));
+})",
+                          QUrl(QStringLiteral("qrc:/probe/LiveProbe.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QObject> view(component.createWithInitialProperties(
-            {{"state", QVariant::fromValue(&state)}, {"uuid", "outlet1_q"}}));
+        std::unique_ptr<QObject> view(
+            component.createWithInitialProperties({{"state", QVariant::fromValue(&state)}, {"uuid", "outlet1_q"}}));
         QVERIFY2(view, qPrintable(component.errorString()));
         QCOMPARE(view->property("on").toInt(), 0);
         state.receive("su/outlet1/q/server", R"({"t":"M"})");
@@ -349,18 +360,38 @@ Item {
         QTest::addColumn<QString>("deviceId");
         QTest::addColumn<QString>("expected"); // "*" stands for the installation id
 
-        QTest::newRow("windows board") << "ASUSTeK COMPUTER INC." << "MB-1234-5678" << "ASUSTeKCOM_*";
-        QTest::newRow("short") << "Dell Inc" << "ab-cd" << "DellInc_*";
-        QTest::newRow("linux") << "Debian GNU/Linux 12 (bookworm)" << "0123456789abcdef" << "DebianGNUL_*";
-        QTest::newRow("exactly 10") << "abcdefghij" << "klmnopqrstuv" << "abcdefghij_*";
-        QTest::newRow("no brand") << "" << "serial-1" << (PlatformUtils::platformName() + "_*");
-        QTest::newRow("board query failed") << "" << "" << (PlatformUtils::platformName() + "_*");
-        QTest::newRow("unknown system") << "unkown" << "unkown" << (PlatformUtils::platformName() + "_*");
-        QTest::newRow("brand but no id") << "Gigabyte" << "" << "Gigabyte_*";
-        QTest::newRow("only hyphens") << "Acer" << "---" << "Acer_*";
-        QTest::newRow("long brand, no id") << "A Very Long Maker Name Ltd" << "" << "AVeryLongM_*";
-        QTest::newRow("not ascii") << "联想 Lenovo" << "x" << "Lenovo_*";
-        QTest::newRow("only punctuation") << "(-/-)" << "x" << (PlatformUtils::platformName() + "_*");
+        QTest::newRow("windows board") << "ASUSTeK COMPUTER INC."
+                                       << "MB-1234-5678"
+                                       << "ASUSTeKCOM_*";
+        QTest::newRow("short") << "Dell Inc"
+                               << "ab-cd"
+                               << "DellInc_*";
+        QTest::newRow("linux") << "Debian GNU/Linux 12 (bookworm)"
+                               << "0123456789abcdef"
+                               << "DebianGNUL_*";
+        QTest::newRow("exactly 10") << "abcdefghij"
+                                    << "klmnopqrstuv"
+                                    << "abcdefghij_*";
+        QTest::newRow("no brand") << ""
+                                  << "serial-1" << (PlatformUtils::platformName() + "_*");
+        QTest::newRow("board query failed") << ""
+                                            << "" << (PlatformUtils::platformName() + "_*");
+        QTest::newRow("unknown system") << "unkown"
+                                        << "unkown" << (PlatformUtils::platformName() + "_*");
+        QTest::newRow("brand but no id") << "Gigabyte"
+                                         << ""
+                                         << "Gigabyte_*";
+        QTest::newRow("only hyphens") << "Acer"
+                                      << "---"
+                                      << "Acer_*";
+        QTest::newRow("long brand, no id") << "A Very Long Maker Name Ltd"
+                                           << ""
+                                           << "AVeryLongM_*";
+        QTest::newRow("not ascii") << "联想 Lenovo"
+                                   << "x"
+                                   << "Lenovo_*";
+        QTest::newRow("only punctuation") << "(-/-)"
+                                          << "x" << (PlatformUtils::platformName() + "_*");
     }
 
     void clientId()
@@ -369,7 +400,8 @@ Item {
         QFETCH(QString, deviceId);
         QFETCH(QString, expected);
         const QString installation = QStringLiteral("0123456789ab");
-        const QVariantMap info{{"appVersion", "1.0.0"}, {"osVersion", "1"}, {"brand", brand}, {"model", "m"}, {"deviceId", deviceId}};
+        const QVariantMap info{
+            {"appVersion", "1.0.0"}, {"osVersion", "1"}, {"brand", brand}, {"model", "m"}, {"deviceId", deviceId}};
         const QString id = MQTTState::clientIdFromInfo(info, [&] { return installation; });
         QCOMPARE(id, QString(expected).replace(QLatin1Char('*'), installation));
         QVERIFY(id.size() <= 23);

@@ -2,12 +2,12 @@
 // refusals (credentials, untrusted or misnamed certificates), automatic reconnection after the broker
 // dies, sign-out, publishing with QoS and retain, the will, and that every callback arrives on the UI
 // thread.
+#include "LocalBroker.h"
+#include "TestSupport.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
-#include "LocalBroker.h"
 #include "messaging/MQTTState.h"
 #include "messaging/MqttClient.h"
-#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +32,8 @@ const QString kDevicePass = QStringLiteral("device-broker-secret");
 class StateLog : public QObject
 {
 public:
-    explicit StateLog(MQTTState *state) : m_state(state)
+    explicit StateLog(MQTTState *state)
+        : m_state(state)
     {
         connect(state, &MQTTClass::mqttConnectStateChanged, this, [this] { values << m_state->mqttConnectState(); });
     }
@@ -173,7 +174,7 @@ private Q_SLOTS:
 
     void untrustedServer_data()
     {
-        QTest::addColumn<int>("which");    // 0 rogue CA, 1 wrong host name, 2 good listener without the extra CA
+        QTest::addColumn<int>("which"); // 0 rogue CA, 1 wrong host name, 2 good listener without the extra CA
         QTest::addColumn<QString>("caFile");
         QTest::newRow("certificate from an unknown CA") << 0 << QString();
         QTest::newRow("certificate for another host") << 1 << QString();
@@ -378,8 +379,9 @@ private Q_SLOTS:
 
         // An independent subscriber that connects afterwards gets the retained message at QoS 1.
         QProcess sub;
-        sub.start("mosquitto_sub", m_broker.tlsArguments(kDevice, kDevicePass)
-                                       + QStringList{"-t", topic, "-q", "1", "-C", "1", "-W", "10", "-F", "%r %q %p"});
+        sub.start("mosquitto_sub",
+                  m_broker.tlsArguments(kDevice, kDevicePass)
+                      + QStringList{"-t", topic, "-q", "1", "-C", "1", "-W", "10", "-F", "%r %q %p"});
         QVERIFY(sub.waitForFinished(15000));
         const QByteArray out = sub.readAllStandardOutput().trimmed();
         QVERIFY2(out.startsWith("1 1 "), out.constData());
@@ -398,7 +400,11 @@ private Q_SLOTS:
         state->setTopics({"su/outlet1/thread/server"});
         QThread *ui = QThread::currentThread();
         int wrong = 0, seen = 0;
-        auto check = [&] { ++seen; if (QThread::currentThread() != ui) ++wrong; };
+        auto check = [&] {
+            ++seen;
+            if (QThread::currentThread() != ui)
+                ++wrong;
+        };
         connect(state.get(), &MQTTClass::mqttConnectStateChanged, this, check, Qt::DirectConnection);
         connect(state.get(), &MQTTClass::liveStateChanged, this, check, Qt::DirectConnection);
         state->connectOfficeServer(kUser, kPass);
