@@ -99,7 +99,7 @@ public:
     // Waits until n commands were heard (and a little longer, so that extra ones show).
     bool waitFor(int n)
     {
-        QTest::qWaitFor([this, n] { return heard.size() >= n; }, 10000);
+        (void)QTest::qWaitFor([this, n] { return heard.size() >= n; }, 10000);
         QTest::qWait(150);
         return heard.size() == n;
     }
@@ -124,7 +124,7 @@ public:
         if (!QTest::qWaitFor([&late] { return late.isConnected(); }, 10000) || !late.subscribe({topic}, 1))
             return std::nullopt;
         // A retained message comes right after the subscription; none within the limit means none is kept.
-        QTest::qWaitFor([&found] { return found.has_value(); }, 2000);
+        (void)QTest::qWaitFor([&found] { return found.has_value(); }, 2000);
         late.close();
         return found;
     }
