@@ -2,6 +2,7 @@
 // text, the answer is one map with "code", and the error callback and the sign-in route are used
 // only where the rules say.
 // Input: 2 bytes status (big-endian, taken modulo 1000), 1 byte shape, then the response text.
+#include "cloud/AnswerEvaluation.h"
 #include "cloud/HttpsUtils.h"
 
 #include <QByteArray>
@@ -21,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QVariantMap exchange;
     switch (shape) {
-    case 0: // the direct exchange: the response text
-        exchange = {{"body", QString::fromUtf8(text)}, {"statusCode", status}};
+    case 0: // the direct exchange, built from the received bytes as the pipeline builds it
+        exchange = AnswerEvaluation::exchangeOf(status, text);
         break;
     case 1: // the worker's empty body
         exchange = {{"body", QVariantMap{}}, {"statusCode", status}};
@@ -47,11 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     if (unauthorized && !(shape <= 1 && status == 401))
         std::abort();
-    const bool success = shape == 0 && status >= 200 && status <= 299;
+    // Only valid UTF-8 is text: bytes that are not are never patched into an accepted answer.
+    const bool success = shape == 0 && status >= 200 && status <= 299 && AnswerEvaluation::isUtf8(text);
     if (success) {
         const QJsonDocument doc = QJsonDocument::fromJson(text);
         if (doc.isObject()) {
-            if (answer != doc.object() || errors)
+            QJsonObject expected = doc.object();
+            // An exact copy the service refused answers with the first copy's answer.
+            const QJsonObject first =
+                expected.value(QLatin1String("body")).toObject().value(QLatin1String("answer")).toObject();
+            if (expected.value(QLatin1String("code")).toInt() == AnswerEvaluation::kReplayCode
+                && first.value(QLatin1String("code")).isDouble() && first.contains(QLatin1String("msg"))
+                && first.contains(QLatin1String("body")))
+                expected = first;
+            if (answer != expected || errors)
                 std::abort();
             return 0;
         }

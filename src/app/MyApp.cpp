@@ -2,20 +2,21 @@
 
 #include "app/DeviceKindList.h"
 
+#include "account/UserController.h"
 #include "app/AppRoutes.h"
+#include "app/CloudHooks.h"
+#include "app/NetworkBannerState.h"
+#include "app/StartController.h"
+#include "app/TrayMenu.h"
+#include "app/WindowController.h"
+#include "controls/ImageUtils.h"
 #include "core/Config.h"
 #include "core/ControllerRegistry.h"
-#include "home/HomeController.h"
-#include "controls/ImageUtils.h"
 #include "core/LocaleController.h"
 #include "core/LocaleState.h"
 #include "core/Navigator.h"
-#include "app/StartController.h"
 #include "core/ThemeController.h"
-#include "app/TrayMenu.h"
-#include "app/NetworkBannerState.h"
-#include "app/WindowController.h"
-#include "account/UserController.h"
+#include "home/HomeController.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -27,8 +28,7 @@
 
 MyApp::MyApp(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 MyApp::~MyApp() = default;
 
@@ -59,6 +59,7 @@ bool MyApp::start(QQmlApplicationEngine &engine, bool desktop)
     ThemeState::loadDigiFont();
 
     installRoutes();
+    installCloudHooks();
     registerControllers();
 
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -77,17 +78,25 @@ bool MyApp::start(QQmlApplicationEngine &engine, bool desktop)
             return;
         }
         auto conn = std::make_shared<QMetaObject::Connection>();
-        *conn = QObject::connect(w, &QQuickWindow::frameSwapped, w, [conn, ready] {
-            QObject::disconnect(*conn);
-            ready();
-        }, Qt::QueuedConnection);
+        *conn = QObject::connect(
+            w, &QQuickWindow::frameSwapped, w,
+            [conn, ready] {
+                QObject::disconnect(*conn);
+                ready();
+            },
+            Qt::QueuedConnection);
         w->update();
     });
     // Controllers registered before the window existed get their ready step on its first frame.
     if (auto *start = ControllerRegistry::instance().find<StartController>()) {
         QPointer<StartController> s = start;
-        QObject::connect(m_window, &QQuickWindow::frameSwapped, start, [s] { if (s) s->onReady(); },
-                         Qt::SingleShotConnection);
+        QObject::connect(
+            m_window, &QQuickWindow::frameSwapped, start,
+            [s] {
+                if (s)
+                    s->onReady();
+            },
+            Qt::SingleShotConnection);
     }
 
     auto *home = ControllerRegistry::instance().find<HomeController>();
@@ -97,8 +106,9 @@ bool MyApp::start(QQmlApplicationEngine &engine, bool desktop)
     banner->attach(home);
     // The platform's network backend loads after the first frame: the banner has nothing to show
     // before it anyway.
-    QObject::connect(m_window, &QQuickWindow::frameSwapped, banner, [banner] { banner->watchPlatformNetwork(); },
-                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QObject::connect(
+        m_window, &QQuickWindow::frameSwapped, banner, [banner] { banner->watchPlatformNetwork(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 
     if (desktop) {
         m_windowController = new WindowController(this);

@@ -18,6 +18,11 @@
 // the session token and, where asked, the HMAC signature, sends an HTTP POST and hands back one
 // answer map {"code", "msg", "body"} whatever happened (200 is success).
 //
+// The pipeline itself is this file; the signature (RequestSigning), the evaluation of what came
+// back (AnswerEvaluation), the bounded exchange (RequestExchange) and downloads (FileDownload) have
+// their own files, and the static members below keep their names for callers. The pipeline reaches
+// the session only through SessionHooks (the token, the sign-in hook on HTTP 401).
+//
 // One object per request: the constructor takes the timestamp and builds the headers, so each
 // request has its own timestamp and no token or signature from an earlier one. The object may be
 // a temporary: post() keeps what it needs until the answer arrives.
@@ -28,7 +33,8 @@
 //                        .sendCallback = [] { Utils::showLoading(); },
 //                        .context = this});
 // The optional arguments of HttpsUtils::post.
-struct HttpsPostOptions {
+struct HttpsPostOptions
+{
     // Called with the HTTP status (or 502) and the received body on the failures the answer
     // reports as 500 or as an HTTP status; not for 203 and not for 401.
     std::function<void(int code, const QJsonValue &body)> errorCallback = {};
@@ -36,8 +42,9 @@ struct HttpsPostOptions {
     bool job = false;
     // Called first, before anything else, synchronously inside post().
     std::function<void()> sendCallback = {};
-    // Run the exchange on a background worker (the register's "Always" entries do so by
-    // themselves). The worker exchange has no time limit.
+    // Run the exchange as a background worker (the register's "Always" entries do so by
+    // themselves): the answer is decoded and judged by a pool task. The worker exchange has its own,
+    // longer time limit (workerTimeLimit()).
     bool thread = false;
     // When given and destroyed before the answer, neither the answer nor errorCallback runs.
     QObject *context = nullptr;
@@ -117,6 +124,13 @@ public:
     // The limit of a direct exchange, 10 seconds; settable (tests).
     static int timeLimit();
     static void setTimeLimit(int ms);
+    // The limit of a worker exchange, 60 seconds (uploads); it ends in the same 500 answer.
+    static int workerTimeLimit();
+    static void setWorkerTimeLimit(int ms);
+    // Answers larger than this (4 MB) end as a failed exchange (the 500 answer) as soon as they are
+    // announced or have grown past it.
+    static qint64 answerSizeLimit();
+    static void setAnswerSizeLimit(qint64 bytes);
     static QByteArray userAgent();
 
 private:

@@ -9,6 +9,11 @@ SignedOutSession &signedOut()
     return hooks;
 }
 SessionHooks *g_hooks = nullptr;
+std::function<void()> &signInHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 } // namespace
 
 SessionHooks *SessionHooks::current()
@@ -23,5 +28,16 @@ void SessionHooks::install(SessionHooks *hooks)
 
 void SignedOutSession::removeSignInInfo()
 {
-    CacheUtils::instance()->clear();
+    CacheUtils::instance()->clearAccountData();
+}
+
+void SessionHooks::setSignInRequired(std::function<void()> hook)
+{
+    signInHook() = std::move(hook);
+}
+
+void SessionHooks::signInRequired()
+{
+    if (signInHook())
+        signInHook()();
 }

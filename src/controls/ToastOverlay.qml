@@ -11,7 +11,7 @@ Item {
     Item {
         id: layer
         objectName: "toastLayer"
-        parent: overlay.Overlay.overlay ? overlay.Overlay.overlay : overlay
+        parent: overlay.Overlay.overlay
         anchors.fill: parent
         z: 1000000
 

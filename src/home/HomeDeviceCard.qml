@@ -7,10 +7,16 @@ import Vandu
 // 13, one line) and, in grey 11, "共享设备" for a device shared to the user or else its room.
 // A tap opens the device's screen.
 //
-// The kind block is the module's file named for the product type (HomeController.homeBlockUrl);
-// it receives `device` (the record) and `liveState` (the device's live record, or an empty one
-// while there is none) and, for the power switch and the PC monitor, `controller` (the home
-// controller). A type without a block leaves an empty box.
+// Keyboard: Tab reaches every card in reading order; Enter (or Return) opens the device's screen;
+// Space toggles the device where its block offers a toggle (a block declares `function toggle()`,
+// the PC switch's power button) and does nothing else.
+//
+// The kind block is the file that the device kind's descriptor names (HomeController.homeBlockUrl),
+// made once by the loader below. A block declares what it is given as typed required properties:
+//     required property deviceModel device       // the record
+//     required property SubDataModel liveState   // the live record, or an empty one while there is none
+//     required property HomeController controller // only kinds whose descriptor says blockTakesController
+// A type without a block leaves an empty box.
 //
 // The card reads the live record only through `liveState`, a per-device object: a message for one
 // device redraws that device's card and no other.
@@ -64,10 +70,20 @@ Rectangle {
             objectName: "kindBlock"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            onLoaded: {
-                item.device = Qt.binding(function () { return card.device })
-                item.liveState = Qt.binding(function () { return card.liveState })
-            }
+        }
+        // The block follows a renamed record and the record that takes over from the stand-in; a
+        // cell that holds no device leaves its block as it was until the block goes.
+        Binding {
+            target: block.item
+            property: "device"
+            value: card.device
+            when: block.item !== null && card.device !== undefined && card.device !== null
+        }
+        Binding {
+            target: block.item
+            property: "liveState"
+            value: card.liveState
+            when: block.item !== null && card.liveState !== null
         }
 
         Item {
@@ -90,7 +106,8 @@ Rectangle {
         Label {
             objectName: "roomLine"
             Layout.fillWidth: true
-            text: card.device ? (card.device.share !== 0 ? qsTr("共享设备") : card.device.roomName) : ""
+            text: card.device ? (card.device.share !== 0 ? qsTr("共享设备")
+                                : (LocaleState.language, LocaleState.roomName(card.device.roomName))) : ""
             font.pixelSize: 11
             maximumLineCount: 1
             elide: Text.ElideRight
@@ -98,7 +115,25 @@ Rectangle {
         }
     }
 
+    function open() {
+        if (card.controller && card.device)
+            card.controller.toDevicePage(card.device)
+    }
+
+    activeFocusOnTab: card.visible && card.device !== undefined && card.device !== null
+    Accessible.role: Accessible.Button
+    Accessible.name: card.device ? card.device.deviceName : ""
+    Keys.onReturnPressed: (event) => { card.open(); event.accepted = true }
+    Keys.onEnterPressed: (event) => { card.open(); event.accepted = true }
+    Keys.onSpacePressed: (event) => {
+        // Taken here in every case, so that Space never reaches anything behind the card.
+        event.accepted = true
+        var kindBlock = block.item
+        if (kindBlock && typeof kindBlock["toggle"] === "function")
+            kindBlock["toggle"]()
+    }
+
     TapHandler {
-        onTapped: if (card.controller && card.device) card.controller.toDevicePage(card.device)
+        onTapped: card.open()
     }
 }

@@ -17,11 +17,12 @@
 // What a Paho thread hands to the UI thread.
 struct MqttEvent
 {
-    enum Kind { Connected, ConnectFailed, Lost, Disconnected, Subscribed, SubscribeFailed, Message };
+    enum Kind { Connected, ConnectFailed, Lost, Disconnected, Subscribed, SubscribeFailed, Message, Published };
     Kind kind = Message;
-    bool flag = false;     // Message: retained
+    bool flag = false; // Message: retained; Published: acknowledged
+    quint64 id = 0;    // Published: the number publishAcknowledged() answered
     int qos = 0;
-    QString text;          // cause or reason
+    QString text; // cause or reason
     QString topic;
     QStringList topics;
     QByteArray payload;
@@ -34,6 +35,20 @@ struct MqttClient::Inbox
     QMutex mutex;
     MqttClient *target = nullptr;
     std::deque<MqttEvent> events;
+    qsizetype queuedBytes = 0;
+    qsizetype maxMessageBytes = 0;
+    qsizetype maxQueuedBytes = 0;
+    qint64 dropped = 0;
+
+    // Whether a message of this size may be taken in; counts it as dropped when not.
+    bool accepts(qsizetype size)
+    {
+        QMutexLocker lock(&mutex);
+        if (size <= maxMessageBytes && queuedBytes + size <= maxQueuedBytes)
+            return true;
+        ++dropped;
+        return false;
+    }
 
     void push(MqttEvent &&event)
     {
@@ -41,6 +56,7 @@ struct MqttClient::Inbox
         if (!target)
             return;
         const bool wake = events.empty();
+        queuedBytes += event.payload.size();
         events.push_back(std::move(event));
         // One wake-up per batch: the UI thread drains everything queued until then.
         if (wake)
@@ -117,8 +133,11 @@ QString trustBundle(const QString &extraCaFile)
 class MqttClient::Listener : public mqtt::iaction_listener
 {
 public:
-    enum Kind { Connect, Subscribe, Disconnect };
-    Listener(Kind kind, std::shared_ptr<Inbox> inbox) : m_kind(kind), m_inbox(std::move(inbox)) {}
+    enum Kind { Connect, Subscribe, Disconnect, Publish };
+    Listener(Kind kind, std::shared_ptr<Inbox> inbox)
+        : m_kind(kind)
+        , m_inbox(std::move(inbox))
+    {}
 
     void on_success(const mqtt::token &token) override
     {
@@ -132,6 +151,11 @@ public:
             break;
         case Disconnect:
             e.kind = MqttEvent::Disconnected;
+            break;
+        case Publish:
+            e.kind = MqttEvent::Published;
+            e.flag = true;
+            e.id = quint64(reinterpret_cast<quintptr>(token.get_user_context()));
             break;
         }
         m_inbox->push(std::move(e));
@@ -154,6 +178,10 @@ public:
             // The connection is gone either way.
             e.kind = MqttEvent::Disconnected;
             break;
+        case Publish:
+            e.kind = MqttEvent::Published;
+            e.id = quint64(reinterpret_cast<quintptr>(token.get_user_context()));
+            break;
         }
         m_inbox->push(std::move(e));
     }
@@ -169,6 +197,8 @@ MqttClient::MqttClient(Options options, QObject *parent)
     , m_inbox(std::make_shared<Inbox>())
 {
     m_inbox->target = this;
+    m_inbox->maxMessageBytes = m_options.maxMessageBytes;
+    m_inbox->maxQueuedBytes = m_options.maxQueuedBytes;
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] {
         if (m_active && !attempt())
@@ -195,6 +225,12 @@ MqttClient::~MqttClient()
     }
 }
 
+qint64 MqttClient::droppedMessages() const
+{
+    QMutexLocker lock(&m_inbox->mutex);
+    return m_inbox->dropped;
+}
+
 QString MqttClient::serverUri() const
 {
     return QStringLiteral("%1://%2:%3")
@@ -209,10 +245,10 @@ bool MqttClient::open()
     m_lastError.clear();
     try {
         if (!m_client) {
-            m_client = std::make_unique<mqtt::async_client>(serverUri().toStdString(),
-                                                            m_options.clientId.toStdString(),
+            m_client = std::make_unique<mqtt::async_client>(serverUri().toStdString(), m_options.clientId.toStdString(),
                                                             mqtt::create_options(MQTTVERSION_3_1_1));
             m_connectListener = std::make_unique<Listener>(Listener::Connect, m_inbox);
+            m_publishListener = std::make_unique<Listener>(Listener::Publish, m_inbox);
             m_subscribeListener = std::make_unique<Listener>(Listener::Subscribe, m_inbox);
             m_disconnectListener = std::make_unique<Listener>(Listener::Disconnect, m_inbox);
 
@@ -242,6 +278,8 @@ bool MqttClient::open()
                     const std::string &topic = msg->get_topic();
                     e.topic = QString::fromUtf8(topic.data(), qsizetype(topic.size()));
                     const mqtt::binary_ref &payload = msg->get_payload_ref();
+                    if (!box->accepts(qsizetype(payload.size())))
+                        return;
                     e.payload = QByteArray(payload.data(), qsizetype(payload.size()));
                     e.qos = msg->get_qos();
                     e.flag = msg->is_retained();
@@ -261,10 +299,9 @@ bool MqttClient::open()
         if (!m_options.password.isEmpty())
             builder.password(m_options.password.toStdString());
         if (!m_options.willTopic.isEmpty()) {
-            builder.will(mqtt::will_options(m_options.willTopic.toStdString(),
-                                            m_options.willPayload.constData(),
-                                            size_t(m_options.willPayload.size()),
-                                            m_options.willQos, m_options.willRetain));
+            builder.will(mqtt::will_options(m_options.willTopic.toStdString(), m_options.willPayload.constData(),
+                                            size_t(m_options.willPayload.size()), m_options.willQos,
+                                            m_options.willRetain));
         }
         if (m_options.secure) {
             mqtt::ssl_options ssl;
@@ -332,6 +369,20 @@ void MqttClient::close()
     Q_EMIT disconnected();
 }
 
+quint64 MqttClient::publishAcknowledged(const QString &topic, const QByteArray &payload, int qos)
+{
+    if (!m_client || !m_connected || !m_publishListener)
+        return 0;
+    const quint64 id = ++m_lastPublishId;
+    try {
+        m_client->publish(topic.toStdString(), payload.constData(), size_t(payload.size()), qos, false,
+                          reinterpret_cast<void *>(quintptr(id)), *m_publishListener);
+        return id;
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
 bool MqttClient::publish(const QString &topic, const QByteArray &payload, int qos, bool retain)
 {
     if (!m_client || !m_connected)
@@ -379,8 +430,10 @@ void MqttClient::drain()
         QMutexLocker lock(&m_inbox->mutex);
         if (qsizetype(m_inbox->events.size()) <= kDrainBatch) {
             batch.swap(m_inbox->events);
+            m_inbox->queuedBytes = 0;
         } else {
             for (int i = 0; i < kDrainBatch; ++i) {
+                m_inbox->queuedBytes -= m_inbox->events.front().payload.size();
                 batch.push_back(std::move(m_inbox->events.front()));
                 m_inbox->events.pop_front();
             }
@@ -398,13 +451,15 @@ void MqttClient::handleEvent(const MqttEvent &e)
     case MqttEvent::Message:
         Q_EMIT messageReceived(e.topic, e.payload, e.qos, e.flag);
         return;
+    case MqttEvent::Published:
+        Q_EMIT publishFinished(e.id, e.flag);
+        return;
     case MqttEvent::Connected: {
         if (!m_active) {
             // close() came while the attempt was under way: end what has just been opened, quietly.
             try {
                 m_client->disconnect(0);
-            } catch (const std::exception &) {
-            }
+            } catch (const std::exception &) {}
             return;
         }
         const bool reconnected = m_reconnecting;

@@ -12,7 +12,7 @@
 namespace mqtt {
 class async_client;
 class connect_options;
-}
+} // namespace mqtt
 struct MqttEvent;
 
 // One broker connection: MQTT 3.1.1, over TLS when asked, with user name and password, clean session,
@@ -57,6 +57,12 @@ public:
         QByteArray willPayload;
         int willQos = 1;
         bool willRetain = false;
+        // Incoming messages larger than this are dropped as they arrive, before they are copied or
+        // parsed: a device status is a few hundred bytes, a PC screen thumbnail some kilobytes.
+        qsizetype maxMessageBytes = 256 * 1024;
+        // Messages waiting for the UI thread hold at most this many payload bytes; more are dropped
+        // until it catches up, so a flood never grows memory without bound.
+        qsizetype maxQueuedBytes = 8 * 1024 * 1024;
     };
 
     explicit MqttClient(Options options, QObject *parent = nullptr);
@@ -77,12 +83,18 @@ public:
 
     // Publishes when connected; answers false and drops the message otherwise (nothing is queued).
     bool publish(const QString &topic, const QByteArray &payload, int qos = 0, bool retain = false);
+    // Publishes when connected and reports the outcome as publishFinished(id, ...): at QoS 1, true
+    // once the broker has acknowledged the message (it has taken it in under the access rules then
+    // in force). Answers the id, or 0 (and reports nothing) when the message could not go out.
+    quint64 publishAcknowledged(const QString &topic, const QByteArray &payload, int qos = 1);
     // Subscribes every topic in one request; answers false when not connected. subscribed() or
     // subscribeFailed() follows.
     bool subscribe(const QStringList &topics, int qos = 0);
 
     // The text of the last failure (connect, subscribe, TLS), for diagnostics and tests.
     QString lastError() const { return m_lastError; }
+    // Incoming messages dropped for their size or for a full queue since this client was made.
+    qint64 droppedMessages() const;
 
 Q_SIGNALS:
     // reconnected: false after open()'s attempt, true after an automatic reconnection.
@@ -95,6 +107,7 @@ Q_SIGNALS:
     void subscribed(const QStringList &topics);
     void subscribeFailed(const QStringList &topics, const QString &reason);
     void messageReceived(const QString &topic, const QByteArray &payload, int qos, bool retained);
+    void publishFinished(quint64 id, bool acknowledged);
     void connectedChanged();
 
 private:
@@ -115,6 +128,8 @@ private:
     std::unique_ptr<Listener> m_connectListener;
     std::unique_ptr<Listener> m_subscribeListener;
     std::unique_ptr<Listener> m_disconnectListener;
+    std::unique_ptr<Listener> m_publishListener;
+    quint64 m_lastPublishId = 0;
     bool m_connected = false;
     bool m_active = false;
     bool m_reconnecting = false; // between a lost connection and the next success

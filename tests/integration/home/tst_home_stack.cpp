@@ -11,21 +11,22 @@
 // tests do not depend on their order; cleanupTestCase unbinds the device if a test left it bound.
 #include "StackClient.h"
 
+#include "TestSupport.h"
+#include "account/UserController.h"
+#include "admin/NetInfoController.h"
+#include "app/MyApp.h"
+#include "controls/ToastLayer.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
 #include "core/ControllerRegistry.h"
-#include "home/HomeController.h"
 #include "core/LocaleState.h"
-#include "messaging/MQTTState.h"
-#include "app/MyApp.h"
 #include "core/Navigator.h"
-#include "admin/NetInfoController.h"
 #include "devices/common/SensorSettingController.h"
+#include "home/HomeController.h"
+#include "messaging/MQTTState.h"
 #include "messaging/SubDataModel.h"
-#include "TestSupport.h"
-#include "controls/ToastLayer.h"
-#include "account/UserController.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -50,9 +51,9 @@ class TestHomeStack : public QObject
     UserController *m_user = nullptr;
     HomeController *m_home = nullptr;
     QString m_signedInPhone;
-    Account m_own;          // this test's own user, made on first use
-    QString m_ownToken;     // its session, for calls made beside the application
-    QString m_apClientId;   // the provisioning device's client id while it is bound
+    Account m_own;        // this test's own user, made on first use
+    QString m_ownToken;   // its session, for calls made beside the application
+    QString m_apClientId; // the provisioning device's client id while it is bound
 
     int load(bool force)
     {
@@ -158,14 +159,24 @@ class TestHomeStack : public QObject
         QUrlQuery q;
         q.addQueryItem("phone", phone);
         const QString code = get(m_stack, m_stack.baseUrl + "/dev/sms?" + q.toString(QUrl::FullyEncoded))
-                                 .body().toObject().value("code").toString();
+                                 .body()
+                                 .toObject()
+                                 .value("code")
+                                 .toString();
         const QString password = QStringLiteral("own-%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
         const Reply up = call(m_stack, "user/signup", {{"telphone", phone}, {"smsCode", code}, {"password", password}});
         if (up.code() != 200)
             return false;
         const QString token = up.body().toObject().value("token").toString();
         const qint64 home = call(m_stack, "device/device_list_v2", {}, token)
-                                .body().toObject().value("homeList").toArray().first().toObject().value("id").toInteger();
+                                .body()
+                                .toObject()
+                                .value("homeList")
+                                .toArray()
+                                .first()
+                                .toObject()
+                                .value("id")
+                                .toInteger();
         const Reply room = call(m_stack, "home/room_add", {{"roomName", kOwnRoomName}, {"homeId", home}}, token,
                                 QStringLiteral("homeId=%1&roomName=%2").arg(home).arg(kOwnRoomName));
         if (room.code() != 200)
@@ -189,7 +200,9 @@ class TestHomeStack : public QObject
         const QString clientId = info.body().toObject().value("ci").toString();
         if (info.code() != 200 || clientId.isEmpty())
             return DeviceModel::zero();
-        if (apCall("/Config", {{"ssid", "VanduHome"}, {"password", "home-password"}, {"uid", m_user->userInfo().uid}}).code() != 200)
+        if (apCall("/Config", {{"ssid", "VanduHome"}, {"password", "home-password"}, {"uid", m_user->userInfo().uid}})
+                .code()
+            != 200)
             return DeviceModel::zero();
         bool online = false;
         for (int i = 0; i < 40 && !online; ++i) {
@@ -198,8 +211,11 @@ class TestHomeStack : public QObject
         }
         if (!online || call(m_stack, "device/device_connect", {{"clientId", clientId}}).code() != 200)
             return DeviceModel::zero();
-        const QJsonObject bind{{"deviceName", kOwnDeviceName}, {"myIcon", "outlet"}, {"clientId", clientId},
-                               {"roomId", 0}, {"productName", "outlet1"}};
+        const QJsonObject bind{{"deviceName", kOwnDeviceName},
+                               {"myIcon", "outlet"},
+                               {"clientId", clientId},
+                               {"roomId", 0},
+                               {"productName", "outlet1"}};
         const QString bindText = QStringLiteral("clientId=%1&deviceName=%2&myIcon=outlet&productName=outlet1&roomId=0")
                                      .arg(clientId, kOwnDeviceName);
         if (call(m_stack, "device/device_bind", bind, m_user->token(), bindText).code() != 200)
@@ -212,6 +228,15 @@ class TestHomeStack : public QObject
         if (load(true) != 200)
             return DeviceModel::zero();
         return deviceWithClientId(clientId);
+    }
+
+    // How many reset commands ("RT") the simulated device has taken in, from the devices' log.
+    int resetsHeard(const QString &clientId) const
+    {
+        QFile log(m_stack.dir + QStringLiteral("/devices/devicesim.log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return -1;
+        return int(log.readAll().count((clientId + QStringLiteral(" command RT\n")).toUtf8()));
     }
 
     // Back to waiting for provisioning, as the stack had it.
@@ -385,7 +410,8 @@ private Q_SLOTS:
         }));
         QCOMPARE(ToastLayer::instance()->toastText(), LocaleState::tr(QStringLiteral("已经发送")));
         QTRY_VERIFY_WITH_TIMEOUT(!net->developerLog().isEmpty()
-                                     && QJsonDocument::fromJson(net->developerLog().last().toUtf8()).object().value("t") == "UID",
+                                     && QJsonDocument::fromJson(net->developerLog().last().toUtf8()).object().value("t")
+                                         == "UID",
                                  5000);
         QVERIFY(net->developerLog().size() <= NetInfoController::logLimit);
         QVERIFY(net->developerLogText().startsWith('[') && net->developerLogText().endsWith(']'));
@@ -406,6 +432,9 @@ private Q_SLOTS:
         QVERIFY(c);
         QCOMPARE(c->device().id, device.id);
 
+        // The reset goes from the application to the device before the cloud takes the device out of
+        // the user's access rules; the cloud sends none of its own, so the device hears it once.
+        const int resetsBefore = resetsHeard(device.clientId);
         QSignalSpy loaded(m_home, &HomeController::dataListLoaded);
         int unbound = -1;
         c->deviceUnbind([&unbound](bool ok) { unbound = ok ? 1 : 0; });
@@ -421,6 +450,7 @@ private Q_SLOTS:
         // The reset device waits for provisioning again.
         QVERIFY(accessPointReopened());
         QCOMPARE(apCall("/getInfo", {}).body().toObject().value("ci").toString(), clientId);
+        QCOMPARE(resetsHeard(clientId), resetsBefore + 1);
     }
 };
 

@@ -1,15 +1,16 @@
 // The user session: restoring it from the store, taking a new one, ending it, and the request
 // pipeline asking it for the token (against a scripted HTTPS cloud on loopback).
+#include "LoopbackCloud.h"
+#include "TestSupport.h"
+#include "account/UserController.h"
+#include "app/CloudHooks.h"
+#include "app/MyApp.h"
+#include "cloud/SessionHooks.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
 #include "core/ControllerRegistry.h"
 #include "core/LocaleState.h"
-#include "LoopbackCloud.h"
-#include "app/MyApp.h"
 #include "core/Navigator.h"
-#include "cloud/SessionHooks.h"
-#include "TestSupport.h"
-#include "account/UserController.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,7 @@ private Q_SLOTS:
         const QString err = m_cloud.start();
         QVERIFY2(err.isEmpty(), qPrintable(err));
         MyApp::installRoutes();
+        installCloudHooks();
     }
 
     void init()
@@ -79,17 +81,18 @@ private Q_SLOTS:
 
         QTest::newRow("absent") << QByteArray() << false << qint64(0);
         QTest::newRow("without auth") << QByteArray(R"({"uid": 5, "token": "t"})") << false << qint64(0);
-        QTest::newRow("auth with empty user") << QByteArray(R"({"uid": 5, "token": "t", "auth": {"user": "", "pass": "p"}})")
-                                              << false << qint64(0);
+        QTest::newRow("auth with empty user")
+            << QByteArray(R"({"uid": 5, "token": "t", "auth": {"user": "", "pass": "p"}})") << false << qint64(0);
         QTest::newRow("auth null") << QByteArray(R"({"uid": 5, "token": "t", "auth": null})") << false << qint64(0);
-        QTest::newRow("auth of the wrong type") << QByteArray(R"({"uid": 5, "token": "t", "auth": "u:p"})") << false << qint64(0);
-        QTest::newRow("uid of the wrong type") << QByteArray(R"({"uid": "5", "token": "t", "auth": {"user": "u", "pass": "p"}})")
-                                               << false << qint64(0);
+        QTest::newRow("auth of the wrong type")
+            << QByteArray(R"({"uid": 5, "token": "t", "auth": "u:p"})") << false << qint64(0);
+        QTest::newRow("uid of the wrong type")
+            << QByteArray(R"({"uid": "5", "token": "t", "auth": {"user": "u", "pass": "p"}})") << false << qint64(0);
         QTest::newRow("not a map") << QByteArray(R"(["uid", 5])") << false << qint64(0);
-        QTest::newRow("complete") << QByteArray(R"({"uid": 5, "token": "t", "auth": {"user": "u", "pass": "p"}})") << true
-                                  << qint64(5);
-        QTest::newRow("complete without token") << QByteArray(R"({"uid": 6, "auth": {"user": "u", "pass": "p"}})") << true
-                                                << qint64(6);
+        QTest::newRow("complete") << QByteArray(R"({"uid": 5, "token": "t", "auth": {"user": "u", "pass": "p"}})")
+                                  << true << qint64(5);
+        QTest::newRow("complete without token")
+            << QByteArray(R"({"uid": 6, "auth": {"user": "u", "pass": "p"}})") << true << qint64(6);
     }
     void restoresTheStoredSession()
     {
@@ -100,7 +103,8 @@ private Q_SLOTS:
             QJsonParseError error;
             const QJsonDocument doc = QJsonDocument::fromJson(stored, &error);
             QVERIFY(error.error == QJsonParseError::NoError);
-            CacheUtils::instance()->writeJson("user_info", doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
+            CacheUtils::instance()->writeJson("user_info",
+                                              doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
         }
         auto *user = ControllerRegistry::instance().put<UserController>(new UserController, true);
         QCOMPARE(user->signedIn(), signedIn);
@@ -175,15 +179,21 @@ private Q_SLOTS:
         QCOMPARE(CacheUtils::instance()->readJson("user_info").toObject(), userBody("good"));
     }
 
-    void signOutErasesTheWholeStore()
+    // Signing out erases the account's data; the installation's own settings (its id, which the
+    // broker client id is made from, the language and the theme) stay.
+    void signOutErasesTheAccountData()
     {
         auto *user = ControllerRegistry::instance().put<UserController>(new UserController, true);
         user->updateUserInfo(userBody("t"));
         auto *cache = CacheUtils::instance();
+        cache->write("installation_id", "0123456789ab");
         cache->write("app_locale", "en");
         cache->write("app_theme", "dark");
         cache->write("ThemeColorsIndex", 3);
         cache->writeJson("deviceList", QJsonObject{{"list", QJsonArray{}}});
+        cache->writeJson("WiFIAccount", QJsonObject{{"ssid", "home"}, {"password", "wifi-secret"}});
+        cache->writeJson("shareList", QJsonObject{{"list", QJsonArray{}}});
+        cache->write("pcswLogList__12", QJsonArray{});
         Navigator::instance()->open("/common/404", QVariant(), Navigator::ResultCallback());
         Navigator::instance()->open("/user/signin", QVariant(), Navigator::ResultCallback());
         QCOMPARE(Navigator::instance()->depth(), 3);
@@ -198,15 +208,22 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{"info", "cleared", "signedIn"}));
         QVERIFY(!user->signedIn());
         QCOMPARE(user->userInfo(), UserInfoModel::zero());
-        for (const char *key : {"user_info", "app_locale", "app_theme", "ThemeColorsIndex", "deviceList"})
+        for (const char *key : {"user_info", "deviceList", "WiFIAccount", "shareList", "pcswLogList__12"})
             QVERIFY2(!cache->contains(QString::fromLatin1(key)), key);
-        // The language choice reads as its default again.
-        QCOMPARE(LocaleState::instance()->localeString(), QStringLiteral("auto"));
+        QCOMPARE(cache->read("installation_id").toString(), QStringLiteral("0123456789ab"));
+        QCOMPARE(cache->read("app_theme").toString(), QStringLiteral("dark"));
+        QCOMPARE(cache->read("ThemeColorsIndex").toInt(), 3);
+        QCOMPARE(LocaleState::instance()->localeString(), QStringLiteral("en"));
         // Only the start screen is left.
         QCOMPARE(Navigator::instance()->stackNames(), QStringList{"/"});
         cache->flush();
         const QJsonObject onDisk = QJsonDocument::fromJson(fileBytes(m_storePath)).object();
-        QVERIFY(onDisk.isEmpty());
+        QCOMPARE(onDisk,
+                 (QJsonObject{{"installation_id", "0123456789ab"},
+                              {"app_locale", "en"},
+                              {"app_theme", "dark"},
+                              {"ThemeColorsIndex", 3}}));
+        QVERIFY(!fileBytes(m_storePath).contains("wifi-secret"));
     }
 
     void pipelineSendsTheSessionToken()
@@ -225,7 +242,8 @@ private Q_SLOTS:
         QCOMPARE(refreshed.count(), 1);
         QCOMPARE(refreshed.first().first().toBool(), true);
         QCOMPARE(user->userInfo().nickname, QStringLiteral("renamed"));
-        QCOMPARE(CacheUtils::instance()->readJson("user_info").toObject().value("nickname").toString(), QStringLiteral("renamed"));
+        QCOMPARE(CacheUtils::instance()->readJson("user_info").toObject().value("nickname").toString(),
+                 QStringLiteral("renamed"));
         QCOMPARE(m_cloud.requests().size(), 1);
         QCOMPARE(m_cloud.requests().first().headers.value("token"), QByteArray("live-token"));
     }
@@ -236,8 +254,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("route"); // the top route afterwards
-        QTest::newRow("empty body keeps the record") << 200 << QByteArray(R"({"code": 200, "msg": "ok", "body": {}})") << 200 << "/";
-        QTest::newRow("service refusal") << 200 << QByteArray(R"({"code": 400, "msg": "no", "body": {"nickname": "x"}})") << 400 << "/";
+        QTest::newRow("empty body keeps the record")
+            << 200 << QByteArray(R"({"code": 200, "msg": "ok", "body": {}})") << 200 << "/";
+        QTest::newRow("service refusal") << 200
+                                         << QByteArray(R"({"code": 400, "msg": "no", "body": {"nickname": "x"}})")
+                                         << 400 << "/";
         QTest::newRow("token no longer valid") << 401 << QByteArray("{}") << 500 << "/user/signin";
         QTest::newRow("server failure") << 503 << QByteArray("down") << 503 << "/";
     }

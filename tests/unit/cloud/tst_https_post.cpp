@@ -1,15 +1,16 @@
 // The request pipeline against a real HTTPS server on loopback whose certificate is issued by the
 // test CA, trusted through the configuration's extra-CA setting (certificate checks stay on).
+#include "TestSupport.h"
+#include "TlsTestServer.h"
+#include "app/CloudHooks.h"
+#include "cloud/HttpsUtils.h"
+#include "cloud/SessionHooks.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
 #include "core/DeviceInfo.h"
-#include "cloud/HttpsUtils.h"
 #include "core/LocaleState.h"
 #include "core/Navigator.h"
 #include "core/RouteTable.h"
-#include "cloud/SessionHooks.h"
-#include "TestSupport.h"
-#include "TlsTestServer.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -34,7 +35,8 @@ public:
     void removeSignInInfo() override { ++removed; }
 };
 
-struct Outcome {
+struct Outcome
+{
     bool answered = false;
     QJsonObject answer;
     QList<QPair<int, QJsonValue>> errors;
@@ -46,7 +48,8 @@ struct Outcome {
 QString opensslSign(const QString &secret, const QString &text)
 {
     QProcess p;
-    p.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("openssl dgst -sha256 -hmac \"$0\" -binary | base64"), secret});
+    p.start(QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("openssl dgst -sha256 -hmac \"$0\" -binary | base64"), secret});
     if (!p.waitForStarted(10000))
         return QStringLiteral("openssl did not start");
     p.write(text.toUtf8());
@@ -55,7 +58,8 @@ QString opensslSign(const QString &secret, const QString &text)
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
 }
 
-const QList<QByteArray> kEight{"User-Agent", "isRelease", "platform", "locale", "deviceId", "timestamp", "token", "sign"};
+const QList<QByteArray> kEight{"User-Agent", "isRelease", "platform", "locale",
+                               "deviceId",   "timestamp", "token",    "sign"};
 
 // The eight pipeline headers in the order the server received them.
 QList<QByteArray> pipelineHeaders(const TlsTestServer::Request &r)
@@ -91,18 +95,20 @@ class TestHttpsPost : public QObject
     {
         auto out = std::make_shared<Outcome>();
         auto inside = std::make_shared<bool>(true);
-        https.post(
-            model,
-            [out, inside](const QJsonObject &answer) {
-                out->answered = true;
-                out->answeredInsidePost = *inside;
-                out->answer = answer;
-            },
-            {.errorCallback = [out](int code, const QJsonValue &body) { out->errors.append({code, body}); },
-             .job = job,
-             .sendCallback = [out] { ++out->sendCalls; },
-             .thread = thread,
-             .context = context});
+        https.post(model,
+                   [out, inside](const QJsonObject &answer) {
+                       out->answered = true;
+                       out->answeredInsidePost = *inside;
+                       out->answer = answer;
+                   },
+                   {.errorCallback =
+                        [out](int code, const QJsonValue &body) {
+                            out->errors.append({code, body});
+                        },
+                    .job = job,
+                    .sendCallback = [out] { ++out->sendCalls; },
+                    .thread = thread,
+                    .context = context});
         *inside = false;
         return out;
     }
@@ -125,8 +131,9 @@ private Q_SLOTS:
         Config::set(QStringLiteral("jobUrl"), m_server.baseUrl() + QStringLiteral("/job"));
         Config::set(QStringLiteral("appSecret"), kSecret);
         const QUrl page(QStringLiteral("qrc:/Vandu/core/EmptyPage.qml"));
-        Navigator::instance()->routes().install({RouteNode{"/", page, {}, {}, {},
-                                                           {RouteNode{"/user/signin", page}, RouteNode{"/common/404", page}}}});
+        installCloudHooks();
+        Navigator::instance()->routes().install(
+            {RouteNode{"/", page, {}, {}, {}, {RouteNode{"/user/signin", page}, RouteNode{"/common/404", page}}}});
     }
     void init()
     {
@@ -147,7 +154,9 @@ private Q_SLOTS:
     void signedRequestOnTheWire()
     {
         LocaleState::instance()->setLanguage(QStringLiteral("en_US"));
-        const QJsonObject body{{"id", 11}, {"deviceName", QStringLiteral("书房 PC")}, {"_op", "rename"},
+        const QJsonObject body{{"id", 11},
+                               {"deviceName", QStringLiteral("书房 PC")},
+                               {"_op", "rename"},
                                {"extra", QJsonObject{{"z", true}, {"a", QJsonArray{1, 2.5}}}}};
         auto out = start(RequestBodyModel::of("device/device_update", body));
         QCOMPARE(out->sendCalls, 1);
@@ -166,7 +175,8 @@ private Q_SLOTS:
         QCOMPARE(r.header("isRelease"), QByteArray("true"));
         QCOMPARE(r.header("platform"), QByteArray("linux"));
         QCOMPARE(r.header("locale"), QByteArray("en_US"));
-        QCOMPARE(r.header("deviceId"), DeviceInfo::getDeviceInfo().value(QStringLiteral("deviceId")).toString().toUtf8());
+        QCOMPARE(r.header("deviceId"),
+                 DeviceInfo::getDeviceInfo().value(QStringLiteral("deviceId")).toString().toUtf8());
         QCOMPARE(r.header("token"), QByteArray("tok-1"));
         QCOMPARE(r.header("Content-Type"), QByteArray("text/plain; charset=utf-8"));
         const QByteArray timestamp = r.header("timestamp");
@@ -174,7 +184,8 @@ private Q_SLOTS:
 
         const QString paramText = QStringLiteral("deviceName=书房 PC&extra={a: [1, 2.5], z: true}&id=11");
         const QString yen2(2, QChar(0xFFE5));
-        const QString expected = opensslSign(kSecret, paramText + yen2 + "token=tok-1" + yen2 + "timestamp=" + QString::fromLatin1(timestamp));
+        const QString expected = opensslSign(
+            kSecret, paramText + yen2 + "token=tok-1" + yen2 + "timestamp=" + QString::fromLatin1(timestamp));
         QCOMPARE(QString::fromLatin1(r.header("sign")), expected);
 
         const QJsonObject doc = QJsonDocument::fromJson(r.body).object();
@@ -216,7 +227,8 @@ private Q_SLOTS:
     void eachRequestKeepsItsOwnHeaders()
     {
         HttpsUtils first;
-        QVERIFY(QTest::qWaitFor([&] { return QString::number(QDateTime::currentMSecsSinceEpoch()) != first.timestamp(); }, 1000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return QString::number(QDateTime::currentMSecsSinceEpoch()) != first.timestamp(); }, 1000));
         HttpsUtils second;
         QVERIFY(first.timestamp() != second.timestamp());
         m_session.tok = QStringLiteral("tok-A");
@@ -228,13 +240,20 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests().size(), 2);
         const QString yen2(2, QChar(0xFFE5));
         for (const TlsTestServer::Request &r : m_server.requests()) {
-            const int n = QJsonDocument::fromJson(r.body).object().value(QLatin1String("body")).toObject().value(QLatin1String("n")).toInt();
+            const int n = QJsonDocument::fromJson(r.body)
+                              .object()
+                              .value(QLatin1String("body"))
+                              .toObject()
+                              .value(QLatin1String("n"))
+                              .toInt();
             const HttpsUtils &own = n == 1 ? first : second;
             const QString token = n == 1 ? QStringLiteral("tok-A") : QStringLiteral("tok-B");
             QCOMPARE(r.header("timestamp"), own.timestamp().toUtf8());
             QCOMPARE(r.header("token"), token.toUtf8());
             QCOMPARE(QString::fromLatin1(r.header("sign")),
-                     opensslSign(kSecret, QStringLiteral("n=%1").arg(n) + yen2 + "token=" + token + yen2 + "timestamp=" + own.timestamp()));
+                     opensslSign(kSecret,
+                                 QStringLiteral("n=%1").arg(n) + yen2 + "token=" + token + yen2
+                                     + "timestamp=" + own.timestamp()));
         }
     }
 
@@ -264,19 +283,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("thread");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("msg");
-        QTest::addColumn<int>("errorCode");      // -1: errorCallback not called
+        QTest::addColumn<int>("errorCode"); // -1: errorCallback not called
         QTest::addColumn<QJsonValue>("errorBody");
 
         const QJsonValue none;
         const QJsonValue bad(QStringLiteral("Bad Gateway"));
-        QTest::newRow("200 JSON, service code 400") << 200 << QByteArray(R"({"code":400,"msg":"无数据","body":[]})") << false
-                                                   << 400 << "无数据" << -1 << none;
+        QTest::newRow("200 JSON, service code 400")
+            << 200 << QByteArray(R"({"code":400,"msg":"无数据","body":[]})") << false << 400 << "无数据" << -1 << none;
         QTest::newRow("200 not JSON") << 200 << QByteArray("<html>oops</html>") << false << 500
                                       << "Internal Server Error" << 502 << bad;
-        QTest::newRow("200 JSON list") << 200 << QByteArray("[1,2]") << false << 500 << "Internal Server Error" << 502 << bad;
+        QTest::newRow("200 JSON list") << 200 << QByteArray("[1,2]") << false << 500 << "Internal Server Error" << 502
+                                       << bad;
         QTest::newRow("200 empty") << 200 << QByteArray() << false << 500 << "Internal Server Error" << 502 << bad;
-        QTest::newRow("201 JSON") << 201 << QByteArray(R"({"code":200,"msg":"made","body":{}})") << false << 200 << "made"
-                                  << -1 << none;
+        QTest::newRow("201 JSON") << 201 << QByteArray(R"({"code":200,"msg":"made","body":{}})") << false << 200
+                                  << "made" << -1 << none;
         QTest::newRow("404") << 404 << QByteArray("no such path") << false << 404 << "Not Found (404)" << 404
                              << QJsonValue(QStringLiteral("no such path"));
         QTest::newRow("500") << 500 << QByteArray("boom") << false << 500 << "Internal Server Error (500)" << 500
@@ -285,17 +305,23 @@ private Q_SLOTS:
                              << QJsonValue(QString());
         QTest::newRow("302 is not followed") << 302 << QByteArray("moved") << false << 302 << "Found (302)" << 302
                                              << QJsonValue(QStringLiteral("moved"));
-        QTest::newRow("306 with the table's spelling") << 306 << QByteArray("") << false << 306 << "unkown (306)" << 306
-                                                       << QJsonValue(QString());
+        QTest::newRow("306 with the table's spelling")
+            << 306 << QByteArray("") << false << 306 << "unkown (306)" << 306 << QJsonValue(QString());
         QTest::newRow("418 outside the table") << 418 << QByteArray("teapot") << false << 500 << "Internal Server Error"
                                                << 418 << QJsonValue(QStringLiteral("teapot"));
         // The worker hands an empty body over as an empty map.
         QTest::newRow("worker 200 JSON") << 200 << QByteArray(R"({"code":200,"msg":"ok","body":{"w":true}})") << true
                                          << 200 << "ok" << -1 << none;
-        QTest::newRow("worker 404 empty") << 404 << QByteArray() << true << 404 << "Not Found (404)" << 404
-                                          << QJsonValue(QJsonObject());
-        QTest::newRow("worker 200 not JSON") << 200 << QByteArray("nope") << true << 500 << "Internal Server Error" << 502
-                                             << bad;
+        QTest::newRow("worker 404 empty")
+            << 404 << QByteArray() << true << 404 << "Not Found (404)" << 404 << QJsonValue(QJsonObject());
+        // Bytes that are not UTF-8 are not text, whatever they would parse to once patched.
+        QTest::newRow("200 not UTF-8") << 200 << QByteArray("{\"code\":200,\"msg\":\"\xff\xfe\",\"body\":{}}") << false
+                                       << 500 << "Internal Server Error" << 502 << bad;
+        QTest::newRow("worker 200 not UTF-8")
+            << 200 << QByteArray("{\"code\":200,\"msg\":\"\xed\xa0\x80\",\"body\":{}}") << true << 500
+            << "Internal Server Error" << 502 << bad;
+        QTest::newRow("worker 200 not JSON")
+            << 200 << QByteArray("nope") << true << 500 << "Internal Server Error" << 502 << bad;
     }
     void evaluation()
     {
@@ -338,7 +364,9 @@ private Q_SLOTS:
     void unauthorizedOpensSignIn()
     {
         QFETCH(bool, thread);
-        m_server.setHandler([](const TlsTestServer::Request &) { return TlsTestServer::Response{401, "token expired"}; });
+        m_server.setHandler([](const TlsTestServer::Request &) {
+            return TlsTestServer::Response{401, "token expired"};
+        });
         auto out = start(RequestBodyModel::of("device/device_list_v2"), false, thread);
         auto second = start(RequestBodyModel::of("public/message_list"), false, thread);
         QVERIFY(waitAnswer(out));
@@ -348,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(out->errors.isEmpty());
         QCOMPARE(Navigator::instance()->currentRoute(), QStringLiteral("/user/signin"));
         QCOMPARE(Navigator::instance()->depth(), 2); // one sign-in screen for both refusals
-        QCOMPARE(m_session.removed, 0); // the session itself is not cleared here
+        QCOMPARE(m_session.removed, 0);              // the session itself is not cleared here
     }
 
     // A server that never answers: the direct exchange gives up at its limit.
@@ -371,11 +399,12 @@ private Q_SLOTS:
         QCOMPARE(out->errors.first().second, QJsonValue(QJsonObject()));
     }
 
-    // The worker exchange has no time limit: a silent server keeps it waiting past the direct
-    // limit, and a connection that then breaks gives the failed exchange (500).
-    void workerHasNoTimeLimit()
+    // A silent server: the worker exchange has a time limit of its own, longer than the direct one,
+    // and ends in the same 500 answer as a direct time-out (a loading layer waiting on it closes).
+    void workerTimeLimit()
     {
         HttpsUtils::setTimeLimit(200);
+        HttpsUtils::setWorkerTimeLimit(1500);
         m_server.setHandler([](const TlsTestServer::Request &) {
             TlsTestServer::Response r;
             r.silent = true;
@@ -384,20 +413,92 @@ private Q_SLOTS:
         auto out = start(RequestBodyModel::of("public/feedback", QJsonObject{{"content", "slow"}}));
         QVERIFY(QTest::qWaitFor([&] { return !m_server.requests().isEmpty(); }, 20000));
         QTest::qWait(3 * HttpsUtils::timeLimit());
-        QVERIFY(!out->answered);
-        // The network stack sends a request again (up to three times) when its connection closes
-        // before any answer, so the connections are dropped until the worker gives up.
-        for (int round = 0; round < 5 && !out->answered; ++round) {
-            const qsizetype seen = m_server.requests().size();
-            m_server.dropConnections();
-            (void)QTest::qWaitFor([&] { return out->answered || m_server.requests().size() > seen; }, 5000);
-        }
-        QVERIFY(out->answered);
+        QVERIFY(!out->answered); // not the direct limit
+        QVERIFY(waitAnswer(out));
+        HttpsUtils::setWorkerTimeLimit(60000);
         QCOMPARE(out->answer.value(QLatin1String("code")).toInt(), 500);
         QCOMPARE(out->answer.value(QLatin1String("msg")).toString(), QStringLiteral("Internal Server Error (500)"));
         QCOMPARE(out->errors.size(), 1);
         QCOMPARE(out->errors.first().first, 500);
         QCOMPARE(out->errors.first().second, QJsonValue(QJsonObject()));
+    }
+
+    // Answers over the size limit end as a failed exchange, whether their length is announced or
+    // they only grow past it; an answer within the limit is taken as usual.
+    void answerSizeLimit_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<bool>("thread");
+        QTest::addColumn<int>("code");
+        QTest::newRow("announced, over") << 300 * 1024 << true << false << 500;
+        QTest::newRow("streamed without length, over") << 300 * 1024 << false << false << 500;
+        QTest::newRow("worker, streamed, over") << 300 * 1024 << false << true << 500;
+        QTest::newRow("within the limit") << 60 * 1024 << true << false << 200;
+        QTest::newRow("worker within the limit") << 60 * 1024 << false << true << 200;
+    }
+    void answerSizeLimit()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, announced);
+        QFETCH(bool, thread);
+        QFETCH(int, code);
+        HttpsUtils::setAnswerSizeLimit(64 * 1024);
+        const QByteArray head(R"({"code":200,"msg":"ok","body":{"pad":")");
+        const QByteArray tail(R"("}})");
+        const QByteArray body = head + QByteArray(size - head.size() - tail.size(), 'x') + tail;
+        m_server.setHandler([body, announced](const TlsTestServer::Request &) {
+            TlsTestServer::Response r{200, body};
+            r.noLength = !announced;
+            r.chunkSize = announced ? 0 : 16 * 1024;
+            return r;
+        });
+        auto out = start(RequestBodyModel::of("device/device_list_v2"), false, thread);
+        QVERIFY(waitAnswer(out));
+        HttpsUtils::setAnswerSizeLimit(4 * 1024 * 1024);
+        QCOMPARE(out->answer.value(QLatin1String("code")).toInt(), code);
+        if (code == 500) {
+            QCOMPARE(out->answer.value(QLatin1String("msg")).toString(), QStringLiteral("Internal Server Error (500)"));
+            QCOMPARE(out->errors.size(), 1);
+            QCOMPARE(out->errors.first().first, 500);
+            QCOMPARE(out->errors.first().second, QJsonValue(QJsonObject()));
+        } else {
+            QCOMPARE(out->answer.value(QLatin1String("body")).toObject().value(QLatin1String("pad")).toString().size(),
+                     size - head.size() - tail.size());
+        }
+    }
+
+    // The connection closes after the request went out and before any answer: the network stack
+    // sends the very same request again, which the service refuses as an exact replay, handing back
+    // the answer it gave the first copy. That answer is the request's: one change, no false failure.
+    void resentRequestTakesTheFirstAnswer_data()
+    {
+        QTest::addColumn<bool>("thread");
+        QTest::newRow("direct") << false;
+        QTest::newRow("worker") << true;
+    }
+    void resentRequestTakesTheFirstAnswer()
+    {
+        QFETCH(bool, thread);
+        const QByteArray first(R"({"code":200,"msg":"made","body":{"id":5}})");
+        m_server.setHandler([](const TlsTestServer::Request &) {
+            TlsTestServer::Response r;
+            r.silent = true; // the first copy's answer is lost
+            return r;
+        });
+        auto out = start(RequestBodyModel::of("home/room_add", QJsonObject{{"roomName", "厨房"}, {"homeId", 1}}), false,
+                         thread);
+        QVERIFY(QTest::qWaitFor([&] { return !m_server.requests().isEmpty(); }, 20000));
+        m_server.setHandler([first](const TlsTestServer::Request &) {
+            return TlsTestServer::Response{200, R"({"code":409,"msg":"repeated","body":{"answer":)" + first + "}}"};
+        });
+        m_server.dropConnections();
+        QVERIFY(waitAnswer(out));
+        QCOMPARE(m_server.requests().size(), 2);
+        QCOMPARE(m_server.requests().at(1).header("sign"), m_server.requests().at(0).header("sign"));
+        QCOMPARE(m_server.requests().at(1).body, m_server.requests().at(0).body);
+        QCOMPARE(out->answer, QJsonDocument::fromJson(first).object());
+        QVERIFY(out->errors.isEmpty());
     }
 
     // Failures below HTTP: nobody listening, and a certificate the configuration does not trust.
@@ -410,7 +511,8 @@ private Q_SLOTS:
             closedPort = probe.serverPort();
         }
         TlsTestServer untrusted;
-        const QString listening = untrusted.listen(QStringLiteral("tls/untrusted.pem"), QStringLiteral("tls/untrusted.key"));
+        const QString listening =
+            untrusted.listen(QStringLiteral("tls/untrusted.pem"), QStringLiteral("tls/untrusted.key"));
         QVERIFY2(listening.isEmpty(), qPrintable(listening));
 
         const QStringList targets{QStringLiteral("https://127.0.0.1:%1/api/user/signin").arg(closedPort),
