@@ -59,7 +59,7 @@ class TestHomeStack : public QObject
     {
         int code = -1;
         m_home->getDataList(force, [&code](int c) { code = c; });
-        QTest::qWaitFor([&code] { return code != -1; }, 15000);
+        (void)QTest::qWaitFor([&code] { return code != -1; }, 15000);
         return code;
     }
 

@@ -55,7 +55,7 @@ class TestNetInfo : public QObject
     {
         int code = -1;
         c->getDataList(force, [&code](int value) { code = value; });
-        QTest::qWaitFor([&code] { return code != -1; }, 10000);
+        (void)QTest::qWaitFor([&code] { return code != -1; }, 10000);
         return code;
     }
 

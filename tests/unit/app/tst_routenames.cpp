@@ -50,7 +50,7 @@ struct Use
 // The route names used in the QML, C++ headers and sources under root.
 QList<Use> routeUses(const QString &root)
 {
-    static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
     // A literal that names a route of one of the top-level groups, wherever it stands.
     static const QRegularExpression routeShape(
         QStringLiteral(R"(^/(sensor|home|common|user|add_device)(/[A-Za-z0-9_]+)*$)"));

@@ -75,7 +75,7 @@ class TestSensorController : public QObject
     // Waits until the scripted cloud heard a call to the path.
     bool called(const QString &path, int n = 1)
     {
-        QTest::qWaitFor([&] { return m_cloud.requestsTo(path).size() >= n; }, 10000);
+        (void)QTest::qWaitFor([&] { return m_cloud.requestsTo(path).size() >= n; }, 10000);
         return m_cloud.requestsTo(path).size() == n;
     }
 
