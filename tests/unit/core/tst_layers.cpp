@@ -52,7 +52,7 @@ struct Edge
 // Every quoted include of the given files, with the file relative to root.
 QList<Edge> readEdges(const QString &root, QStringList *unpathed)
 {
-    static const QRegularExpression includeLine(QStringLiteral(R"(^\s*#\s*include\s+"([^"]+)")"));
+    static const QRegularExpression includeLine(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""));
     QList<Edge> edges;
     QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                     QDirIterator::Subdirectories);
