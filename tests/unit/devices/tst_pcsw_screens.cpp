@@ -89,7 +89,7 @@ class TestPcswScreens : public QObject
         return std::unique_ptr<QQuickItem>(item);
     }
 
-    std::unique_ptr<QQuickItem> homeBlock()
+    std::unique_ptr<QQuickItem> makeHomeBlock()
     {
         QQmlComponent component(m_engine, HomeController::homeBlockUrl(m_card.type));
         auto *item = qobject_cast<QQuickItem *>(
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QFETCH(QString, visible);
         QFETCH(bool, badge);
         fromDevice(json(R"({"t":"M","ps":1})"));
-        auto block = homeBlock();
+        auto block = makeHomeBlock();
         QVERIFY(block);
         fromDevice(QJsonDocument::fromJson(message).object());
         for (const char *name : {"homePowerButton", "loadBlock", "loadHddBlock", "offlineText"})
