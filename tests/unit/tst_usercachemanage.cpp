@@ -45,9 +45,12 @@ constexpr qint64 kHalfMiB = 512 * 1024;
 template<>
 struct TestAccess<UserCacheManageController>
 {
-    static double totalSize(const QFileInfo &entry) { return CacheSteps::totalSize(entry); }
-    static void delDir(const QFileInfo &entry) { CacheSteps::delDir(entry); }
-    static QString renderSize(double bytes) { return CacheSteps::renderSize(bytes); }
+    static double totalSize(const QFileInfo &entry)
+    {
+        return UserCacheManageController::_getTotalSizeOfFilesInDir(entry);
+    }
+    static void delDir(const QFileInfo &entry) { UserCacheManageController::_delDir(entry); }
+    static QString renderSize(double bytes) { return UserCacheManageController::_renderSize(bytes); }
 };
 using CacheSteps = TestAccess<UserCacheManageController>;
 

@@ -309,7 +309,7 @@ private Q_SLOTS:
         QStringList names;
         for (const DeviceModel &d : m_home->devices())
             names << d.deviceName;
-        for (const QString &n : {"书房电脑", "办公电脑", "客厅插座", "卧室灯", "阳台绿萝"})
+        for (const char *n : {"书房电脑", "办公电脑", "客厅插座", "卧室灯", "阳台绿萝"})
             QVERIFY2(names.contains(n), qPrintable(names.join(',')));
         QCOMPARE(deviceNamed("阳台绿萝").share, 1);
         QCOMPARE(m_home->shareMeCount(), 1);
