@@ -293,7 +293,7 @@ private Q_SLOTS:
         user->getNetData([&](int c) { answered = c; });
         QTRY_COMPARE_WITH_TIMEOUT(answered, 203, 20000);
         QVERIFY(m_cloud.requests().isEmpty());
-        QVERIFY(!CacheUtils::instance()->contains("app_theme"));
+        QVERIFY(CacheUtils::instance()->contains("app_theme")); // device-level settings survive
     }
 
     void theHooksFollowTheRegisteredSession()

@@ -484,8 +484,8 @@ private Q_SLOTS:
         Navigator::instance()->open("/user/recover", QVariant(), Navigator::ResultCallback());
         auto *sign = ControllerRegistry::instance().find<UserSignController>();
         QVERIFY(sign);
-        QVERIFY(!CacheUtils::instance()->contains("app_locale"));
-        QVERIFY(!CacheUtils::instance()->contains("app_theme"));
+        QVERIFY(CacheUtils::instance()->contains("app_locale"));
+        QVERIFY(CacheUtils::instance()->contains("app_theme"));
         QVERIFY(!CacheUtils::instance()->contains("user_info"));
         // The session in memory stays until the application ends.
         QVERIFY(m_user->signedIn());

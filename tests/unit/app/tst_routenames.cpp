@@ -24,18 +24,17 @@ const QStringList &routesToCome()
     static const QStringList names{
         QStringLiteral("/add_device"),
         QStringLiteral("/common/message"),
+        QStringLiteral("/common/device_share"),
         QStringLiteral("/common/permission_manage"),
         QStringLiteral("/home/room"),
         QStringLiteral("/home/room/device_bind"),
-        QStringLiteral("/sensor/outlet"),
         QStringLiteral("/sensor/pc_monitor"),
-        QStringLiteral("/sensor/pcsw"),
-        QStringLiteral("/sensor/plant"),
+        QStringLiteral("/sensor/pcsw/homekit"),
+        QStringLiteral("/sensor/pcsw/setting"),
         QStringLiteral("/sensor/setting/device_icons"),
         QStringLiteral("/sensor/setting/netinfo"),
         QStringLiteral("/sensor/setting/ota"),
         QStringLiteral("/sensor/setting/share"),
-        QStringLiteral("/sensor/switch"),
         QStringLiteral("/user/profile"),
     };
     return names;

@@ -540,7 +540,7 @@ private Q_SLOTS:
         QCOMPARE(out->answer, QJsonDocument::fromJson(R"({"body":{},"code":203,"msg":"Please signin!"})").object());
         QVERIFY(out->errors.isEmpty());
         QVERIFY(!CacheUtils::instance()->contains(QStringLiteral("user_info")));
-        QVERIFY(!CacheUtils::instance()->contains(QStringLiteral("app_theme")));
+        QVERIFY(CacheUtils::instance()->contains(QStringLiteral("app_theme")));
         QTest::qWait(50);
         QVERIFY(m_server.requests().isEmpty());
     }
