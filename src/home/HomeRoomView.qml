@@ -39,6 +39,8 @@ Item {
     readonly property real cellHeight: cellWidth / 1.64
     // Rows are made once the page has its width, so that they are not made twice.
     readonly property bool rowsShown: signedIn && _wasShown && width > 0
+    // The rows the page shows (tests and the empty-room notice read it).
+    readonly property int rowCount: rowsShown ? Math.ceil(_deviceCount / columns) : 0
 
     // The page's frame and content are made when the page is first shown: a room page that is
     // not on view costs one empty item.
