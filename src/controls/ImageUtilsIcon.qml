@@ -25,9 +25,10 @@ Item {
         id: picture
         objectName: "picture"
         anchors.fill: parent
-        // Read again when the theme changes: built-in device icons have a dark variant.
+        // Read again when the theme changes: built-in device icons have a dark variant. The theme is
+        // read in the condition, where the compiled binding keeps it (an unused comma operand is dropped).
         source: root.source !== "" ? root.source
-                : (root.name !== "" ? (ThemeState.isDark, ImageUtils.iconSource(root.name)) : "")
+                : (root.name !== "" && ThemeState.isDark !== undefined ? ImageUtils.iconSource(root.name) : "")
         sourceSize.width: Math.ceil(root.size * Screen.devicePixelRatio)
         sourceSize.height: Math.ceil(root.size * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectCrop
