@@ -15,7 +15,8 @@ VPage {
 
     readonly property PCSWController pc: controller as PCSWController
     readonly property string kind: argument && argument.type ? argument.type : "os"
-    readonly property PcswDetailModel rows: pc ? pc.detailModel(kind) : null
+    // Untyped: Qt 6.4 hands a null result of the conditional over as a script value.
+    readonly property var rows: pc ? pc.detailModel(kind) : null
 
     title: argument && argument.title ? argument.title : ""
     background: Rectangle { color: ThemeState.backgroundColor }
