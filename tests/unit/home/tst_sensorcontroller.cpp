@@ -471,6 +471,8 @@ private Q_SLOTS:
 
     void failedUnbind()
     {
+        // The reset goes out first and needs the broker; then the cloud refuses the unbind.
+        QVERIFY(m_watch.connect(m_home->mqtt()));
         SensorSettingController *c = openSettings(device());
         answer(400, "不是你的设备");
         bool done = false, unbound = true;
