@@ -56,13 +56,13 @@ Item {
     }
 
     function openRename() {
-        return renameSheet.createObject(Overlay.overlay, { controller: block.controller })
+        return renameSheet.createObject(block, { controller: block.controller })
     }
     function openLed() {
-        return ledSheet.createObject(Overlay.overlay, { controller: block.controller })
+        return ledSheet.createObject(block, { controller: block.controller })
     }
     function openUnbind() {
-        unbindConfirm = confirmSheet.createObject(Overlay.overlay, { controller: block.controller })
+        unbindConfirm = confirmSheet.createObject(block, { controller: block.controller })
         return unbindConfirm
     }
 

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -29,7 +27,7 @@ Item {
     Component { id: renameSheet; DeviceRenameSheet {} }
 
     function openRename() {
-        return renameSheet.createObject(Overlay.overlay, { controller: block.controller })
+        return renameSheet.createObject(block, { controller: block.controller })
     }
 
     Rectangle {

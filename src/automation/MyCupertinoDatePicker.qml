@@ -89,8 +89,11 @@ Item {
                 }
                 Keys.onUpPressed: step(-1)
                 Keys.onDownPressed: step(1)
-                WheelHandler {
-                    acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                // Only the mouse wheel: presses and drags go on to the wheel itself.
+                MouseArea {
+                    anchors.fill: parent
+                    z: 1
+                    acceptedButtons: Qt.NoButton
                     onWheel: event => {
                         wheel.forceActiveFocus()
                         wheel.step(event.angleDelta.y > 0 ? -1 : 1)
@@ -98,7 +101,10 @@ Item {
                 }
 
                 delegate: Label {
+                    id: entry
                     required property int index
+                    // Read here: Tumbler's attached members are only reachable from the delegate.
+                    readonly property real shift: Tumbler.displacement
                     text: wheelState.entryText(wheel.modelData, index)
                     font.pixelSize: 20
                     color: ThemeState.textColor
@@ -106,10 +112,10 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                     // Entries away from the middle are drawn at half opacity and turned away, as on
                     // a cylinder.
-                    opacity: Math.abs(Tumbler.displacement) < 0.5 ? 1.0 : 0.5
+                    opacity: Math.abs(shift) < 0.5 ? 1.0 : 0.5
                     transform: Scale {
                         origin.y: picker.rowHeight / 2
-                        yScale: Math.max(0.4, Math.cos(Math.min(Math.PI / 2, Math.abs(Tumbler.displacement) * 0.45)))
+                        yScale: Math.max(0.4, Math.cos(Math.min(Math.PI / 2, Math.abs(entry.shift) * 0.45)))
                     }
                 }
             }

@@ -13,7 +13,7 @@ VPage {
     readonly property SceneController scene: controller as SceneController
 
     // The sheet of a schedule kind: weekdays first for the custom kind, the wheels otherwise.
-    function openSheet(mode) {
+    function openSheetOf(mode) {
         if (mode === 4)
             showWeekday()
         else
@@ -21,11 +21,16 @@ VPage {
     }
     function showDatetime(mode) {
         const start = page.scene.beginPicking(mode)
-        return datetimeComponent.createObject(Overlay.overlay, { scene: page.scene, mode: mode, startAt: start })
+        openSheet = datetimeComponent.createObject(page, { scene: page.scene, mode: mode, startAt: start })
+        return openSheet
     }
     function showWeekday() {
-        return weekdayComponent.createObject(Overlay.overlay, { scene: page.scene })
+        openSheet = weekdayComponent.createObject(page, { scene: page.scene })
+        return openSheet
     }
+
+    // The sheet last opened (null once it is gone).
+    property MyShowModalBottomSheet openSheet: null
 
     title: qsTr("添加定时任务")
     background: Rectangle { color: ThemeState.backgroundColor }
@@ -99,7 +104,7 @@ VPage {
                     anchors.fill: parent
                     onClicked: {
                         page.scene.jobParse()
-                        page.openSheet(page.scene.wantIndex)
+                        page.openSheetOf(page.scene.wantIndex)
                     }
                 }
             }
@@ -120,7 +125,7 @@ VPage {
                 onPicked: index => {
                     page.scene.wantIndex = index
                     page.scene.jobParse()
-                    page.openSheet(index)
+                    page.openSheetOf(index)
                 }
             }
 

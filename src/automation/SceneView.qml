@@ -18,7 +18,7 @@ VPage {
 
     // Confirm, then delete (deleteJob).
     function deleteJob(jobId) {
-        confirmComponent.createObject(Overlay.overlay, {
+        confirmComponent.createObject(page, {
             title: qsTr("删除"), confirmText: qsTr("删除"),
             handler: function (sheet) { sheet.close(); page.scene.deleteScene(jobId) }
         })

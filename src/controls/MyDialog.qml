@@ -8,7 +8,7 @@ import Vandu
 // The centred dialog. It opens as soon as it is created and destroys itself once closed
 // (set destroyOnClose: false to keep it).
 //
-//   var d = dialogComponent.createObject(Overlay.overlay, {
+//   var d = dialogComponent.createObject(page, {   // owned by the screen that opens it, so it goes with it
 //       title: qsTr("提示"), confirmText: qsTr("确认"),
 //       confirmHandler: function (redraw, dialog) { ...; return true }   // true closes
 //   })

@@ -7,7 +7,7 @@ import Vandu
 // by side. "取消" (grey) closes the sheet; the confirm button, labelled confirmText or "确认" when
 // none is given, runs handler(sheet) — the handler closes the sheet itself when it is done.
 //
-//   confirmComponent.createObject(Overlay.overlay, {
+//   confirmComponent.createObject(page, {   // owned by the screen that opens it, so it goes with it
 //       title: qsTr("确认删除"), confirmText: qsTr("删除"),
 //       handler: function (sheet) { controller.deleteScene(id); sheet.close() } })
 MyShowModalBottomSheet {

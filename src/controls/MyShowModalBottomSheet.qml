@@ -8,7 +8,7 @@ import Vandu
 // The bottom sheet. It opens as soon as it is created and destroys itself once closed
 // (set destroyOnClose: false to keep it).
 //
-//   sheetComponent.createObject(Overlay.overlay, {
+//   sheetComponent.createObject(page, {   // owned by the screen that opens it, so it goes with it
 //       title: qsTr("语言标题"), titleBar: "miniBar", content: listComponent })
 //
 // titleBar:

@@ -91,7 +91,7 @@ Item {
             var page = stack.currentItem
             verify(page.scene !== null)
             compare(page.title, "定时任务")
-            page.scene.onReady()
+            page.scene.getDataList(false)
             // Nothing listens where the job service would be: the list says so.
             tryCompare(page.scene, "listStatus", SceneController.Error, 15000)
             var status = findNamed(page, "sceneListStatus")
@@ -115,8 +115,9 @@ Item {
             verify(row)
             mouseClick(row)
             compare(page.scene.wantIndex, 3)
-            var sheet = overlayNamed("sceneDatetimeSheet")
+            var sheet = page.openSheet
             verify(sheet)
+            compare(sheet.objectName, "sceneDatetimeSheet")
             tryVerify(function () { return overlayNamed("wheel_hours") !== null })
             verify(overlayNamed("wheel_min") !== null)
             verify(overlayNamed("wheel_year") === null)
@@ -134,14 +135,18 @@ Item {
             compare(picker.pickerState.entryText("year", 0), String(new Date().getFullYear()))
             compare(picker.pickerState.entryText("day", 0), "1 日")
             compare(picker.pickerState.entryText("month", 3), "四月")
-            overlayNamed("sceneDatetimeSheet").close()
+            page.openSheet.close()
         }
 
         function test_custom_without_weekdays_is_never_sent() {
             var page = openAdd()
             mouseClick(findNamed(page, "sceneWantCard_4"))
-            var sheet = overlayNamed("sceneWeekdaySheet")
+            var sheet = page.openSheet
             verify(sheet)
+            compare(sheet.objectName, "sceneWeekdaySheet")
+            // The chips are laid out once the sheet has opened.
+            tryCompare(sheet, "opened", true)
+            waitForRendering(sheet.contentItem)
             for (var d = 0; d < 7; ++d) {
                 var chip = null
                 tryVerify(function () { chip = overlayNamed("weekdayChip_" + d); return chip !== null })
@@ -152,13 +157,34 @@ Item {
             // "确定" goes on to the time.
             sheet.submit()
             tryVerify(function () { return overlayNamed("wheel_hours") !== null })
-            overlayNamed("sceneDatetimeSheet").close()
-            mouseClick(findNamed(page, "sceneConfirm"))
+            compare(page.openSheet.objectName, "sceneDatetimeSheet")
+            page.openSheet.close()
+            tryVerify(function () { return page.openSheet === null || !page.openSheet.visible })
+            var confirm = findNamed(page, "sceneConfirm")
+            verify(confirm.mapToItem(null, 0, confirm.height).y <= host.height)
+            mouseClick(confirm)
             compare(ToastLayer.toastText, "请选择星期")
             compare(Navigator.currentRoute, "/sensor/outlet/scene/add")
             // All days again for the next test.
             for (var i = 0; i < 7; ++i)
                 page.scene.setWeekday(i, true)
+        }
+
+        // A sheet left open when its screen is closed goes with the screen: nothing of it is left
+        // to catch the next click.
+        function test_sheet_goes_with_its_screen() {
+            var page = openAdd()
+            mouseClick(findNamed(page, "sceneWantCard_4"))
+            var sheet = page.openSheet
+            verify(sheet)
+            tryCompare(sheet, "opened", true)
+            Navigator.back()
+            wait(0)
+            tryVerify(function () { return overlayNamed("weekdayChip_0") === null })
+            var list = stack.currentItem
+            compare(Navigator.currentRoute, "/sensor/outlet/scene")
+            mouseClick(findNamed(list, "sceneAddButton"))
+            compare(Navigator.currentRoute, "/sensor/outlet/scene/add")
         }
 
         function test_picker_wheels_move_by_mouse_wheel_and_keys() {

@@ -108,16 +108,25 @@ Item {
             verify(layer.z > sheet.z)
             var toast = findChild(layer, "toast")
             verify(toast.visible)
-            // The topmost thing of the overlay where the toast is drawn is the toast's layer.
-            var centre = toast.mapToItem(host.Overlay.overlay, toast.width / 2, toast.height / 2)
-            verify(centre.y > sheet.y) // the toast sits over the sheet's area
-            compare(host.Overlay.overlay.childAt(centre.x, centre.y), layer)
+            // What the overlay draws where the toast is, is the toast (in the primary colour), not
+            // the sheet under it.
+            var overlay = host.Overlay.overlay
+            var edge = toast.mapToItem(overlay, 6, toast.height / 2)
+            verify(edge.y > sheet.y) // the toast sits over the sheet's area
             verify(Qt.colorEqual(toast.color, ThemeState.primaryColor))
+            var image = grabImage(overlay)
+            verify(Qt.colorEqual(image.pixel(edge.x, edge.y), ThemeState.primaryColor),
+                   "drawn: " + image.pixel(edge.x, edge.y))
 
+            ToastLayer.hideToast()
             ToastLayer.showLoading()
             var loading = findChild(layer, "loading")
             verify(loading.visible)
-            compare(host.Overlay.overlay.childAt(host.width / 2, host.height - 10), layer)
+            var box = loading.children[0]
+            var inBox = box.mapToItem(overlay, 4, box.height / 2)
+            verify(inBox.y > sheet.y)
+            var drawn = grabImage(overlay).pixel(inBox.x, inBox.y)
+            verify(drawn.r < 0.4 && drawn.g < 0.4 && drawn.b < 0.4, "drawn: " + drawn) // the dark box
             ToastLayer.closeAllLoading()
             sheet.close()
         }

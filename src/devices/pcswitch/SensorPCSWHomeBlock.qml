@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -87,7 +85,7 @@ Item {
                         return
                     var on = root.view.pcOn
                     var label = on ? qsTr("关机") : qsTr("开机")
-                    confirmDialog.createObject(Overlay.overlay, {
+                    confirmDialog.createObject(root, {
                         title: LocaleState.fill(qsTr("首页开关机确认"), { act: label }),
                         code: on ? 1 : 2
                     })

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.impl
@@ -42,7 +40,7 @@ Item {
                     targetWidth: 39
                     image: root.pc ? root.pc.screenPicture : undefined
                 }
-                TapHandler { onTapped: enlarged.createObject(Overlay.overlay) }
+                TapHandler { onTapped: enlarged.createObject(root) }
             }
             HomeIcon {
                 objectName: "deviceIcon"

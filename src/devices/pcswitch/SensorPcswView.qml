@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -133,7 +131,7 @@ VPage {
 
     // The confirmation sheet: "取消" and the action's label, which sends the command.
     function confirm(label, code) {
-        confirmSheet.createObject(Overlay.overlay, {
+        confirmSheet.createObject(page, {
             title: "",
             confirmText: label,
             handler: function (sheet) {

@@ -264,7 +264,10 @@ private Q_SLOTS:
         // Without a session, 401.
         QCOMPARE(call(jobService, "job/list", {{"token", m_outlet.token}}, QStringLiteral("nope")).http, 401);
         // Nothing was added by the refused calls.
-        QVERIFY(serviceList(c).isEmpty());
+        // Nothing was added by the refused calls: the service has no job for the outlet, which it
+        // answers with 400. (The controller would keep showing its stored rows on that answer.)
+        answer = post(QStringLiteral("job/list"), {{"token", m_outlet.token}, {"clientId", m_outlet.clientId}});
+        QCOMPARE(answer.value("code").toInt(), 400);
     }
 };
 

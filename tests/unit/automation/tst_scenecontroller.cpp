@@ -353,7 +353,7 @@ private Q_SLOTS:
         SceneController *c = ControllerRegistry::instance().put<PowerSwitchSceneController>(
             static_cast<PowerSwitchSceneController *>(make(Outlet)));
         Navigator::instance()->open("/add");
-        QCOMPARE(Navigator::instance()->depth(), 1);
+        QCOMPARE(Navigator::instance()->depth(), 2); // the start screen and the add screen
         c->setActionIndex(1);
         choose(c, 2, "2026-06-01 07:05");
         QSignalSpy added(c, &SceneController::jobAdded);
@@ -373,7 +373,7 @@ private Q_SLOTS:
         QCOMPARE(cmd.value("payload").toObject().value("on").toInt(-1), 0);
         QVERIFY(!sent.headers.value("sign").isEmpty());
         QCOMPARE(sent.headers.value("token"), QByteArray("session-token"));
-        QCOMPARE(Navigator::instance()->depth(), 0); // the add screen closed
+        QCOMPARE(Navigator::instance()->depth(), 1); // the add screen closed
         QTRY_COMPARE(lists, 1);
         QTRY_COMPARE(c->listStatus(), int(SceneController::Content));
         QCOMPARE(c->jobList().size(), 1);
@@ -389,7 +389,7 @@ private Q_SLOTS:
         c->addJob();
         QVERIFY(called("job/add"));
         QTRY_COMPARE(ToastLayer::instance()->toastText(), QStringLiteral("无法识别的定时规则"));
-        QCOMPARE(Navigator::instance()->depth(), 1);
+        QCOMPARE(Navigator::instance()->depth(), 2);
         QCOMPARE(c->wantIndex(), 3);
         QVERIFY(m_cloud.requestsTo("job/list").isEmpty());
     }

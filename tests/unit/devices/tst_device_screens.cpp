@@ -1,22 +1,15 @@
 // The outlet, wall switch and plant sensor screens, their settings screens and home card blocks,
 // offscreen in a window: what each shows for the device's live state, fed as the broker would.
-#include "HomeTestKit.h"
+#include "ScreenTestKit.h"
 
-#include "account/UserController.h"
 #include "app/MyApp.h"
-#include "core/ControllerRegistry.h"
 #include "core/LocaleState.h"
-#include "core/Navigator.h"
 #include "devices/outlet/OutletController.h"
 #include "devices/plant/PlantController.h"
 #include "devices/switch/SwitchController.h"
-#include "home/HomeController.h"
 
 #include <QJsonDocument>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QtTest>
 
 using namespace homekit;
@@ -50,66 +43,35 @@ class TestDeviceScreens : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    ScreenTestKit m_kit;
     HomeController *m_home = nullptr;
-    QQmlEngine *m_engine = nullptr;
-    QQuickWindow *m_window = nullptr;
 
     void fromDevice(const DeviceModel &d, const QJsonObject &message)
     {
         m_home->mqtt()->receive(d.serverTopic, QJsonDocument(message).toJson(QJsonDocument::Compact));
     }
 
-    // A screen as the navigator builds it (the route's controller and the argument), in the window.
     std::unique_ptr<QQuickItem> page(const QString &route, const DeviceModel &d)
     {
-        QUrl url;
-        QVariantMap properties;
-        const auto c = QObject::connect(Navigator::instance(), &Navigator::pushRequested, m_engine,
-                                        [&](const QUrl &u, const QVariantMap &p) {
-                                            url = u;
-                                            properties = p;
-                                        });
-        Navigator::instance()->open(route, QVariant::fromValue(d), Navigator::ResultCallback());
-        QObject::disconnect(c);
-        if (url.isEmpty())
-            return nullptr;
-        QQmlComponent component(m_engine, url);
-        auto *item = qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties));
-        if (!item) {
-            qWarning() << component.errorString();
-            return nullptr;
-        }
-        item->setParentItem(m_window->contentItem());
-        item->setSize(QSizeF(414, 760));
-        return std::unique_ptr<QQuickItem>(item);
+        return m_kit.page(route, QVariant::fromValue(d));
     }
 
     // A home card block of the device's kind, as the card makes it.
     std::unique_ptr<QQuickItem> homeBlock(const DeviceModel &d)
     {
-        QQmlComponent component(m_engine, HomeController::homeBlockUrl(d.type));
-        auto *item = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
-            {{"device", QVariant::fromValue(d)}, {"liveState", QVariant::fromValue(m_home->liveStateOf(d.uuid))}}));
-        if (!item) {
-            qWarning() << component.errorString();
-            return nullptr;
-        }
-        item->setParentItem(m_window->contentItem());
-        item->setSize(QSizeF(160, 45));
-        return std::unique_ptr<QQuickItem>(item);
+        return m_kit.make(
+            HomeController::homeBlockUrl(d.type),
+            {{"device", QVariant::fromValue(d)}, {"liveState", QVariant::fromValue(m_home->liveStateOf(d.uuid))}},
+            QSizeF(160, 45));
     }
 
     template<typename T = QQuickItem>
-    T *child(QObject *root, const char *name)
+    static T *child(QObject *root, const char *name)
     {
-        return root->findChild<T *>(QString::fromLatin1(name));
+        return ScreenTestKit::child<T>(root, name);
     }
 
-    bool shown(QObject *root, const char *name)
-    {
-        auto *item = child(root, name);
-        return item && item->isVisible();
-    }
+    static bool shown(QObject *root, const char *name) { return ScreenTestKit::shown(root, name); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -118,32 +80,16 @@ private Q_SLOTS:
         TestSupport::freshStore(m_dir);
         LocaleState::instance()->setLanguage("zh");
         MyApp::installRoutes();
-        m_engine = new QQmlEngine(this);
-        m_engine->addImportPath(QStringLiteral("qrc:/"));
-        m_window = new QQuickWindow;
-        m_window->resize(414, 760);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(m_kit.start(this));
     }
-
-    void cleanupTestCase() { delete m_window; }
 
     void init()
     {
-        Navigator::instance()->reset();
-        auto &registry = ControllerRegistry::instance();
-        registry.reset();
-        registry.setFrameScheduler([](std::function<void()>) {});
-        auto *user = registry.put<UserController>(new UserController, true);
-        QVERIFY(user->updateUserInfo(userBody(7)));
-        m_home = registry.put<HomeController>(new HomeController, true);
+        m_home = m_kit.resetControllers();
+        QVERIFY(m_home);
     }
 
-    void cleanup()
-    {
-        Navigator::instance()->reset();
-        ControllerRegistry::instance().reset();
-    }
+    void cleanup() { ScreenTestKit::clearControllers(); }
 
     // The relay screen by state: colour, power button or offline card, bottom bar, Wi-Fi icon.
     void relayScreen_data()
@@ -287,8 +233,8 @@ private Q_SLOTS:
         QVERIFY(screen);
         QStringList values;
         QStringList words;
-        QTRY_COMPARE(screen->findChildren<QQuickItem *>("readingCard").size(), 6);
-        const QList<QQuickItem *> cards = screen->findChildren<QQuickItem *>("readingCard");
+        QTRY_COMPARE(ScreenTestKit::children(screen.get(), "readingCard").size(), 6);
+        const QList<QQuickItem *> cards = ScreenTestKit::children(screen.get(), "readingCard");
         QList<QQuickItem *> ordered = cards;
         std::sort(ordered.begin(), ordered.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
         for (QQuickItem *card : ordered) {

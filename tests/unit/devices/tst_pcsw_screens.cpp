@@ -1,21 +1,15 @@
 // The PC switch screen, its detail screen and its home card block, offscreen in a window: what each
 // shows for the card's live state and the PC client's messages, fed as the broker would.
-#include "HomeTestKit.h"
+#include "ScreenTestKit.h"
 
-#include "account/UserController.h"
 #include "app/MyApp.h"
-#include "core/ControllerRegistry.h"
 #include "core/LocaleState.h"
 #include "core/Navigator.h"
 #include "devices/pcswitch/PCSWController.h"
-#include "home/HomeController.h"
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QtTest>
 
 using namespace homekit;
@@ -55,9 +49,8 @@ class TestPcswScreens : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    ScreenTestKit m_kit;
     HomeController *m_home = nullptr;
-    QQmlEngine *m_engine = nullptr;
-    QQuickWindow *m_window = nullptr;
     DeviceModel m_card = card();
 
     void fromDevice(const QJsonObject &message)
@@ -67,55 +60,25 @@ class TestPcswScreens : public QObject
 
     std::unique_ptr<QQuickItem> page(const QString &route, const QVariant &argument)
     {
-        QUrl url;
-        QVariantMap properties;
-        const auto c = QObject::connect(Navigator::instance(), &Navigator::pushRequested, m_engine,
-                                        [&](const QUrl &u, const QVariantMap &p) {
-                                            url = u;
-                                            properties = p;
-                                        });
-        Navigator::instance()->open(route, argument, Navigator::ResultCallback());
-        QObject::disconnect(c);
-        if (url.isEmpty())
-            return nullptr;
-        QQmlComponent component(m_engine, url);
-        auto *item = qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties));
-        if (!item) {
-            qWarning() << component.errorString();
-            return nullptr;
-        }
-        item->setParentItem(m_window->contentItem());
-        item->setSize(QSizeF(414, 760));
-        return std::unique_ptr<QQuickItem>(item);
+        return m_kit.page(route, argument);
     }
 
     std::unique_ptr<QQuickItem> makeHomeBlock()
     {
-        QQmlComponent component(m_engine, HomeController::homeBlockUrl(m_card.type));
-        auto *item = qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{"device", QVariant::fromValue(m_card)},
-                                                   {"liveState", QVariant::fromValue(m_home->liveStateOf(m_card.uuid))},
-                                                   {"controller", QVariant::fromValue(m_home)}}));
-        if (!item) {
-            qWarning() << component.errorString();
-            return nullptr;
-        }
-        item->setParentItem(m_window->contentItem());
-        item->setSize(QSizeF(160, 45));
-        return std::unique_ptr<QQuickItem>(item);
+        return m_kit.make(HomeController::homeBlockUrl(m_card.type),
+                          {{"device", QVariant::fromValue(m_card)},
+                           {"liveState", QVariant::fromValue(m_home->liveStateOf(m_card.uuid))},
+                           {"controller", QVariant::fromValue(m_home)}},
+                          QSizeF(160, 45));
     }
 
     template<typename T = QQuickItem>
-    T *child(QObject *root, const char *name)
+    static T *child(QObject *root, const char *name)
     {
-        return root->findChild<T *>(QString::fromLatin1(name));
+        return ScreenTestKit::child<T>(root, name);
     }
 
-    bool shown(QObject *root, const char *name)
-    {
-        auto *item = child(root, name);
-        return item && item->isVisible();
-    }
+    static bool shown(QObject *root, const char *name) { return ScreenTestKit::shown(root, name); }
 
     int shownButtons(QObject *root)
     {
@@ -135,32 +98,16 @@ private Q_SLOTS:
         TestSupport::freshStore(m_dir);
         LocaleState::instance()->setLanguage("zh");
         MyApp::installRoutes();
-        m_engine = new QQmlEngine(this);
-        m_engine->addImportPath(QStringLiteral("qrc:/"));
-        m_window = new QQuickWindow;
-        m_window->resize(414, 760);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(m_kit.start(this));
     }
-
-    void cleanupTestCase() { delete m_window; }
 
     void init()
     {
-        Navigator::instance()->reset();
-        auto &registry = ControllerRegistry::instance();
-        registry.reset();
-        registry.setFrameScheduler([](std::function<void()>) {});
-        auto *user = registry.put<UserController>(new UserController, true);
-        QVERIFY(user->updateUserInfo(userBody(7)));
-        m_home = registry.put<HomeController>(new HomeController, true);
+        m_home = m_kit.resetControllers();
+        QVERIFY(m_home);
     }
 
-    void cleanup()
-    {
-        Navigator::instance()->reset();
-        ControllerRegistry::instance().reset();
-    }
+    void cleanup() { ScreenTestKit::clearControllers(); }
 
     // The bottom bar: four buttons without a power lock, five with one; the header's thermometer
     // and signal follow the status.

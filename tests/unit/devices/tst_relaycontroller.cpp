@@ -322,7 +322,11 @@ private Q_SLOTS:
         fromDevice(d, json(R"({"t": "OF"})"));
         m_watch.heard.clear();
         c->toggle();
-        QVERIFY(m_watch.waitFor(0));
+        // The previous case's last command may still be on its way to the watch: only this
+        // device's topic counts.
+        QTest::qWait(300);
+        for (const auto &h : m_watch.heard)
+            QVERIFY2(h.topic != d.clientTopic, qPrintable(QJsonDocument(h.message).toJson()));
         QVERIFY(!c->pending());
     }
 
