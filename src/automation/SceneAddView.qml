@@ -32,6 +32,10 @@ VPage {
     // The sheet last opened (null once it is gone).
     property MyShowModalBottomSheet openSheet: null
 
+    // A countdown (the first kind) starts at ten minutes, as its sheet does, rather than at the
+    // time of day read as a duration.
+    Component.onCompleted: if (page.scene && page.scene.wantIndex === 0) page.scene.beginPicking(0)
+
     title: qsTr("添加定时任务")
     background: Rectangle { color: ThemeState.backgroundColor }
 

@@ -38,6 +38,13 @@ Rectangle {
                     RadioButton {
                         checked: card.chosen === choice.index
                         focusPolicy: Qt.TabFocus
+                        // The ring in the secondary text colour, the dot in the primary colour.
+                        palette.base: ThemeState.cardColor
+                        palette.light: ThemeState.cardColor
+                        palette.mid: ThemeState.subTextColor
+                        palette.dark: ThemeState.subTextColor
+                        palette.text: ThemeState.primaryColor
+                        palette.windowText: ThemeState.primaryColor
                         onClicked: card.picked(choice.index)
                     }
                     ColumnLayout {
@@ -45,11 +52,13 @@ Rectangle {
                         Layout.fillWidth: true
                         spacing: 2
                         Label {
+                            Layout.fillWidth: true
                             text: choice.modelData
                             color: ThemeState.textColor
                             font.pixelSize: 15
                         }
                         Label {
+                            Layout.fillWidth: true
                             visible: text !== ""
                             text: card.subtitles.length > choice.index ? card.subtitles[choice.index] : ""
                             color: ThemeState.subTextColor

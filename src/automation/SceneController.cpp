@@ -185,9 +185,18 @@ QDateTime SceneController::pickedDateTime() const
 
 QDateTime SceneController::beginPicking(int mode)
 {
-    if (mode != 0)
-        return pickedDateTime();
+    if (mode != 0) {
+        if (!m_pickedIsDuration)
+            return pickedDateTime();
+        // The picked time held a countdown's hours and minutes: a time of day starts from now.
+        m_pickedIsDuration = false;
+        const QDateTime now = m_clock();
+        setPickedTime(now.toString(QLatin1String(kTimeFormat)));
+        jobParse();
+        return now;
+    }
     const QDateTime start(m_clock().date(), QTime(0, 10));
+    m_pickedIsDuration = true;
     setPickedTime(start.toString(QLatin1String(kTimeFormat)));
     jobParse();
     return start;

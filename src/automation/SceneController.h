@@ -151,7 +151,7 @@ public:
     Q_INVOKABLE QDateTime pickedDateTime() const;
     // Where the date-time sheet of a schedule kind opens: the countdown at 0 hours 10 minutes
     // (taken as the picked time at once, so that the job is what the wheels show), every other
-    // kind at the picked time.
+    // kind at the picked time, or at the current time when the picked one was a countdown's length.
     Q_INVOKABLE QDateTime beginPicking(int mode);
 
 Q_SIGNALS:
@@ -181,6 +181,7 @@ private:
     int m_listStatus = Loading;
     QString m_listMessage;
     QDateTime m_createdAt;
+    bool m_pickedIsDuration = false; // the picked time is a countdown's length, not a time of day
     QStringList m_wantNames;
     QStringList m_cronTypeNames;
     QStringList m_actionNames;

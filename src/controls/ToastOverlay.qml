@@ -12,23 +12,28 @@ Item {
         id: layer
         objectName: "toastLayer"
         parent: overlay.Overlay.overlay
-        anchors.fill: parent
+        // No area of its own: a full-window item above an open sheet would take the sheet's
+        // mouse-wheel turns (the overlay drops a turn whose topmost item lies outside the modal
+        // sheet). Only the toast, and the loading cover while it shows, have a size.
+        readonly property real areaWidth: parent ? parent.width : 0
+        readonly property real areaHeight: parent ? parent.height : 0
+        width: 0
+        height: 0
         z: 1000000
 
         Rectangle {
             objectName: "toast"
             visible: ToastLayer.toastVisible
-            anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 96
-            width: Math.min(toastLabel.implicitWidth + 32, layer.width - 48)
+            x: (layer.areaWidth - width) / 2
+            y: layer.areaHeight - 96 - height
+            width: Math.min(toastLabel.implicitWidth + 32, layer.areaWidth - 48)
             height: toastLabel.implicitHeight + 20
             radius: 8
             color: ThemeState.primaryColor
             Label {
                 id: toastLabel
                 anchors.centerIn: parent
-                width: Math.min(implicitWidth, layer.width - 80)
+                width: Math.min(implicitWidth, layer.areaWidth - 80)
                 wrapMode: Text.Wrap
                 color: ThemeState.onPrimaryColor
                 text: ToastLayer.toastText
@@ -37,7 +42,8 @@ Item {
 
         MouseArea {
             objectName: "loading"
-            anchors.fill: parent
+            width: layer.areaWidth
+            height: layer.areaHeight
             visible: ToastLayer.loadingCount > 0
             Rectangle {
                 anchors.centerIn: parent

@@ -35,6 +35,9 @@ Item {
         }
     }
 
+    // As in the window: toasts and loading above every screen and sheet.
+    ToastOverlay { anchors.fill: parent }
+
     SignalSpy { id: reported; signalName: "dateTimeChanged" }
 
     TestCase {
@@ -107,6 +110,11 @@ Item {
             compare(stack.currentItem.scene, list)
             compare(stack.currentItem.title, "添加定时任务")
             compare(list.actionNames, ["开电源", "关电源"])
+            // The countdown, chosen at first, is ten minutes until a wheel moves.
+            compare(list.wantIndex, 0)
+            var picked = list.pickedDateTime()
+            compare(picked.getHours(), 0)
+            compare(picked.getMinutes(), 10)
         }
 
         function test_workdays_open_hour_and_minute_wheels() {
@@ -185,6 +193,22 @@ Item {
             compare(Navigator.currentRoute, "/sensor/outlet/scene")
             mouseClick(findNamed(list, "sceneAddButton"))
             compare(Navigator.currentRoute, "/sensor/outlet/scene/add")
+        }
+
+        // The wheels of the add screen's sheet turn with the mouse wheel and follow a drag.
+        function test_sheet_wheels_take_the_mouse() {
+            var page = openAdd()
+            mouseClick(findNamed(page, "sceneWantCard_0"))
+            var sheet = page.openSheet
+            tryCompare(sheet, "opened", true)
+            var minutes = overlayNamed("wheel_min")
+            compare(minutes.currentIndex, 10)
+            mouseWheel(minutes, minutes.width / 2, minutes.height / 2, 0, 120)
+            tryCompare(minutes, "currentIndex", 9)
+            compare(page.scene.pickedDateTime().getMinutes(), 9)
+            mouseDrag(minutes, minutes.width / 2, minutes.height / 2, 0, -100)
+            tryVerify(function () { return minutes.currentIndex > 9 })
+            sheet.close()
         }
 
         function test_picker_wheels_move_by_mouse_wheel_and_keys() {

@@ -298,7 +298,11 @@ private Q_SLOTS:
         const QDateTime start = c->beginPicking(0);
         QCOMPARE(start.time(), QTime(0, 10));
         QCOMPARE(c->schedule().cron, QStringLiteral("0 2 16 * * *"));
-        QCOMPARE(c->beginPicking(2), c->pickedDateTime());
+        // A time of day after a countdown starts from now, not from the countdown's 0:10.
+        QCOMPARE(c->beginPicking(1), fixed);
+        QCOMPARE(c->pickedDateTime(), fixed);
+        c->setPickedTime("2026-06-03 08:30:00");
+        QCOMPARE(c->beginPicking(2), at("2026-06-03 08:30"));
     }
 
     // ---- payloads ----------------------------------------------------------------------------
