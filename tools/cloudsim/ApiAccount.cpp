@@ -6,9 +6,11 @@
 #include "Crypto.h"
 #include "Params.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 
 namespace cloudsim {
 
@@ -35,7 +37,114 @@ QList<Endpoint> ApiAccount::endpoints()
         api("sms/recover", false, false, &ApiAccount::smsRecover),
         api("user/user_profile", true, false, &ApiAccount::userProfile),
         api("user/user_update", true, true, &ApiAccount::userUpdate),
+        api("sms/update_password", true, true, &ApiAccount::smsUpdatePassword),
+        api("user/user_update_password", true, true, &ApiAccount::userUpdatePassword),
+        api("user/destory_account", true, true, &ApiAccount::destoryAccount),
     };
+}
+
+Answer ApiAccount::smsUpdatePassword(Call &c)
+{
+    // The code goes to the signed-in account's own number; the body names none.
+    const QString phone = m_db.value(QStringLiteral("SELECT phone FROM users WHERE id = ?"), {c.uid}).toString();
+    if (m_db.failed())
+        return dbError(c);
+    if (phone.isEmpty())
+        return fail(c, "tokenInvalid", 401);
+    return issueSms(c, phone, QStringLiteral("update_password"));
+}
+
+Answer ApiAccount::userUpdatePassword(Call &c)
+{
+    Params p(c.body);
+    QString code, password, repeat;
+    if (!p.text("smsCode", &code) || !p.text("password", &password) || !p.text("rePassword", &repeat, false))
+        return badParam(c, p.badKey);
+    if (p.has("rePassword") && repeat != password)
+        return fail(c, "passwordDiffers");
+    if (password.size() < kPasswordMin)
+        return fail(c, "passwordShort");
+    if (password.size() > kPasswordMax)
+        return fail(c, "passwordLong");
+    const QString phone = m_db.value(QStringLiteral("SELECT phone FROM users WHERE id = ?"), {c.uid}).toString();
+    if (phone.isEmpty())
+        return fail(c, "tokenInvalid", 401);
+    const char *why = nullptr;
+    if (!checkSms(phone, QStringLiteral("update_password"), code, &why))
+        return fail(c, why);
+    m_db.begin();
+    m_db.exec(QStringLiteral("UPDATE users SET password = ? WHERE id = ?"), {crypto::hashPassword(password), c.uid});
+    // Every session signed in with the old password ends, this one too; the caller goes on with
+    // the new token of the answer.
+    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE uid = ?"), {c.uid});
+    if (m_db.failed()) {
+        m_db.rollback();
+        return dbError(c);
+    }
+    m_db.commit();
+    m_loginFailures.remove(phone);
+    const QString token = newSession(c.uid);
+    qInfo().noquote() << "password changed uid" << c.uid;
+    return ok(c, QJsonObject{{"token", token}}, "passwordChanged");
+}
+
+Answer ApiAccount::destoryAccount(Call &c)
+{
+    const auto u = m_db.row(QStringLiteral("SELECT phone, avatar FROM users WHERE id = ?"), {c.uid});
+    if (m_db.failed())
+        return dbError(c);
+    if (!u)
+        return fail(c, "tokenInvalid", 401);
+    // The account's devices go back to waiting for provisioning: each is told to reset while the
+    // cloud may still reach it.
+    const QList<QVariantMap> devices =
+        m_db.rows(QStringLiteral("SELECT product_name, token FROM devices WHERE owner_uid = ?"), {c.uid});
+    for (const QVariantMap &d : devices) {
+        const QString pn = d.value("product_name").toString();
+        const QString token = d.value("token").toString();
+        const QString tk = QString::fromLatin1(
+            QCryptographicHash::hash((token + pn + QStringLiteral("RT")).toUtf8(), QCryptographicHash::Md5).toHex());
+        m_cloud.publish(QStringLiteral("su/%1/%2/client").arg(pn, token),
+                        QJsonDocument(QJsonObject{{"c", "RT"}, {"tk", tk}}).toJson(QJsonDocument::Compact), 1);
+    }
+
+    m_db.begin();
+    m_db.exec(QStringLiteral("DELETE FROM shares WHERE from_uid = ? OR to_uid = ? "
+                             "OR device_id IN (SELECT id FROM devices WHERE owner_uid = ?)"),
+              {c.uid, c.uid, c.uid});
+    m_db.exec(
+        QStringLiteral("DELETE FROM jobs WHERE uid = ? OR device_id IN (SELECT id FROM devices WHERE owner_uid = ?)"),
+        {c.uid, c.uid});
+    m_db.exec(QStringLiteral("UPDATE devices SET owner_uid = NULL, claim_uid = NULL, device_name = '', "
+                             "my_icon = 'logo', room_id = 0, bound = 0 WHERE owner_uid = ? OR claim_uid = ?"),
+              {c.uid, c.uid});
+    m_db.exec(QStringLiteral("DELETE FROM rooms WHERE uid = ?"), {c.uid});
+    m_db.exec(QStringLiteral("DELETE FROM homes WHERE uid = ?"), {c.uid});
+    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE uid = ?"), {c.uid});
+    m_db.exec(QStringLiteral("DELETE FROM sms WHERE phone = ?"), {u->value("phone").toString()});
+    m_db.exec(QStringLiteral("DELETE FROM users WHERE id = ?"), {c.uid});
+    if (m_db.failed()) {
+        m_db.rollback();
+        return dbError(c);
+    }
+    m_db.commit();
+    removeOwnAvatar(u->value("avatar").toString());
+    // The broker forgets the account's credentials and its devices' topics at once.
+    writeBrokerFiles(true);
+    m_loginFailures.remove(u->value("phone").toString());
+    qInfo().noquote() << "account deleted uid" << c.uid;
+    return ok(c, QJsonObject{}, "accountDeleted");
+}
+
+void ApiAccount::removeOwnAvatar(const QString &address)
+{
+    const QString ours = m_config.publicBase + QStringLiteral("/files/");
+    if (!address.startsWith(ours))
+        return;
+    const QString name = address.mid(ours.size());
+    // Only a plain file name of this folder, never a path.
+    if (isPlainWord(QString(name).remove(QLatin1Char('_')).remove(QLatin1Char('.')), 1, 128))
+        QFile::remove(filesDir() + QLatin1Char('/') + name);
 }
 
 QString ApiAccount::newSession(qint64 uid)
@@ -130,6 +239,11 @@ Answer ApiAccount::sendSms(Call &c, const QString &purpose)
         return fail(c, "phoneTaken");
     if (purpose == QLatin1String("recover") && !known)
         return fail(c, "phoneUnknown");
+    return issueSms(c, phone, purpose);
+}
+
+Answer ApiAccount::issueSms(Call &c, const QString &phone, const QString &purpose)
+{
     const auto last =
         m_db.row(QStringLiteral("SELECT sent FROM sms WHERE phone = ? AND purpose = ?"), {phone, purpose});
     if (last && nowMs() - last->value("sent").toLongLong() < kSmsResendMs)
@@ -294,12 +408,7 @@ Answer ApiAccount::userUpdate(Call &c)
         const QString url = m_config.publicBase + QStringLiteral("/files/") + name;
         const QString old = m_db.value(QStringLiteral("SELECT avatar FROM users WHERE id = ?"), {c.uid}).toString();
         m_db.exec(QStringLiteral("UPDATE users SET avatar = ? WHERE id = ?"), {url, c.uid});
-        const QString ours = m_config.publicBase + QStringLiteral("/files/");
-        if (old.startsWith(ours)) {
-            const QString oldName = old.mid(ours.size());
-            if (isPlainWord(QString(oldName).remove(QLatin1Char('_')).remove(QLatin1Char('.')), 1, 128))
-                QFile::remove(filesDir() + QLatin1Char('/') + oldName);
-        }
+        removeOwnAvatar(old);
         return ok(c, QJsonObject{{"key", key}, {"value", url}});
     }
     return fail(c, "keyBad");
