@@ -9,11 +9,17 @@ inline constexpr char common[] = "/common";
 inline constexpr char signIn[] = "/user/signin";
 inline constexpr char signUp[] = "/user/signup";
 inline constexpr char recover[] = "/user/recover";
+inline constexpr char profile[] = "/user/profile";
+inline constexpr char develop[] = "/user/profile/develop";
+inline constexpr char accountSecurity[] = "/user/account_security";
+inline constexpr char passwordPhone[] = "/user/account_security/phone";
+inline constexpr char destoryAccount[] = "/user/destory_account";
 } // namespace AccountRoutes
 
-// "/user" with the sign-in screens below it, at the top of the tree.
+// "/user" (the user's page) with the sign-in, profile and security screens below it, at the top
+// of the tree.
 RouteNode userRoute();
-// "/common" (the user's page) without children: the other features place their shared screens
+// "/common" (the user's page too) without children: the other features place their shared screens
 // under it.
 RouteNode commonRoute();
 

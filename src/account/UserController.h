@@ -4,7 +4,9 @@
 #include "cloud/UserInfoModel.h"
 #include "core/CommonController.h"
 
+#include <QImage>
 #include <QJsonObject>
+#include <QUrl>
 #include <QVariantMap>
 #include <functional>
 
@@ -19,6 +21,9 @@ class UserController : public CommonController, public SessionHooks
     QML_UNCREATABLE("Registered at start")
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
     Q_PROPERTY(UserInfoModel userInfo READ userInfo NOTIFY userInfoChanged)
+    // The cropper is shown on the profile screen, with pickedImage in it.
+    Q_PROPERTY(bool cropping READ cropping WRITE setCropping NOTIFY croppingChanged)
+    Q_PROPERTY(QImage pickedImage READ pickedImage NOTIFY pickedImageChanged)
 public:
     // The store key of the session record: the answer "body" of the last sign-in, sign-up or
     // profile call, unchanged.
@@ -56,6 +61,38 @@ public:
     void getNetData(std::function<void(int code)> done);
     Q_INVOKABLE void getNetData() { getNetData(std::function<void(int)>()); }
 
+    bool cropping() const { return m_cropping; }
+    void setCropping(bool value);
+    QImage pickedImage() const { return m_pickedImage; }
+
+    // Picture sources of selectImg.
+    enum ImageSource { Camera = 1, Library = 2 };
+    Q_ENUM(ImageSource)
+    // Starts picking an avatar: the screen is asked (imagePickRequested) to show its picker; what
+    // the user picks comes back through takePickedFile, a cancel through cancelPick. A desktop
+    // has no camera here, so a camera request picks from the files as well.
+    Q_INVOKABLE void selectImg(int source);
+    // Reads a picked picture file: a file that is no picture toasts "文件不是图片" and changes
+    // nothing; a large photo is scaled down. On success the cropper is shown.
+    Q_INVOKABLE bool takePickedFile(const QUrl &file);
+    Q_INVOKABLE void cancelPick() { setCropping(false); }
+    // The square the cropper rendered (PNG bytes): hides the cropper and uploads it.
+    Q_INVOKABLE void updateCropImage(const QByteArray &png);
+    // Changes the nickname ("nickname", text) or the avatar ("avatar", PNG bytes) on the cloud
+    // and, on success, in the session and its stored record.
+    Q_INVOKABLE void userUpdate(const QString &key, const QVariant &value);
+
+    // The broker credentials of the developer page ("key" or "secret"): in full only when asked
+    // for, masked from the 11th character to the 30th otherwise.
+    Q_INVOKABLE QString credential(const QString &which) const;
+    Q_INVOKABLE QString maskedCredential(const QString &which) const;
+    Q_INVOKABLE void copyCredential(const QString &which) const;
+    static QString maskCredential(const QString &value);
+
+    // Replaces the session token (a password change renews it) and stores the record's own JSON
+    // form; the running session goes on, the next start asks for a new sign-in.
+    void renewToken(const QString &token);
+
 Q_SIGNALS:
     void signedInChanged();
     void userInfoChanged();
@@ -63,10 +100,24 @@ Q_SIGNALS:
     void refreshFinished(bool success);
     // The code getNetData answered.
     void netDataFinished(int code);
+    void croppingChanged();
+    void pickedImageChanged();
+    // The screen shows its picture picker for that source.
+    void imagePickRequested(int source);
+    // A picture was taken: the avatar sheet closes.
+    void imagePicked();
+    // The cloud took the new nickname: the nickname sheet closes.
+    void nicknameSaved();
+    // The outcome of a user/user_update call (tests and screens follow it).
+    void userUpdateFinished(const QString &key, int code);
 
 private:
     void setSignedIn(bool value);
 
+    void storeField(const QString &key, const QString &value);
+
     bool m_signedIn = false;
     UserInfoModel m_userInfo;
+    bool m_cropping = false;
+    QImage m_pickedImage;
 };

@@ -13,7 +13,7 @@ VPage {
         anchors.fill: parent
         currentIndex: root.controller ? root.controller.tabIndex : 0
         HomeView { objectName: "homeTab" }
-        StartTabPlaceholder { objectName: "userTab"; title: qsTr("我的") }
+        UserView { objectName: "userTab" }
     }
 
     footer: TabBar {
