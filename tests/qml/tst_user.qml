@@ -108,6 +108,25 @@ Item {
             compare(Navigator.currentRoute, "/user/profile/develop")
         }
 
+        function test_pulling_the_profile_down_reloads_the_record() {
+            signIn("Alice")
+            var view = createTemporaryObject(profileComp, host)
+            waitForRendering(view)
+            var fetched = signalSpy.createObject(this, { target: user, signalName: "netDataFinished" })
+            var body = findChild(view, "profileBody")
+            // A short pull does nothing; a long one asks the cloud (which is not there: a failure).
+            mouseDrag(body, body.width / 2, 40, 0, 30)
+            wait(50)
+            compare(fetched.count, 0)
+            mousePress(body, body.width / 2, 40)
+            for (var y = 60; y <= 400; y += 20)
+                mouseMove(body, body.width / 2, y)
+            mouseRelease(body, body.width / 2, 400)
+            fetched.wait(15000)
+            compare(fetched.count, 1)
+            verify(fetched.signalArguments[0][0] !== 200)
+        }
+
         function test_nickname_sheet_refusals_keep_it_open_data() {
             return [
                 { tag: "unchanged", text: "Alice", toast: "无改变" },

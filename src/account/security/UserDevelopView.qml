@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Vandu
 
 // The developer page ("/user/profile/develop"): the account's broker credentials, masked until

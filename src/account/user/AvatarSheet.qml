@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vandu
 
 // The avatar sheet's body: take a photo (where the system has a camera for the application) or

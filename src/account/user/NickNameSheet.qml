@@ -20,6 +20,11 @@ Item {
         target: root.user
         function onNicknameSaved() { if (root.sheet) root.sheet.close() }
     }
+    // The opening popup takes the focus for itself; the field takes it back once it is open.
+    Connections {
+        target: root.sheet
+        function onOpened() { field.forceActiveFocus(); field.selectAll() }
+    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -62,6 +62,7 @@ VPage {
 
     Flickable {
         id: body
+        objectName: "profileBody"
         anchors.top: appBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
