@@ -171,6 +171,8 @@ void UserController::userUpdate(const QString &key, const QVariant &value)
     options.sendCallback = [] { Utils::showLoading(); };
     options.errorCallback = [](int, const QJsonValue &) { Utils::closeAllLoading(); };
     options.context = this;
+    // A picture's Base64 is large: its exchange runs on the background worker.
+    options.thread = avatar;
     HttpsUtils().post(
         RequestBodyModel::of(QStringLiteral("user/user_update"), body),
         [self, key, avatar, text = value.toString()](const QJsonObject &answer) {
