@@ -216,6 +216,10 @@ int main(int argc, char **argv)
     auto floorRound = [&]() -> double {
         floorOn = !floorOn;
         const QByteArray line = QStringLiteral(R"({"c":"SW","on":%1,"tk":"x"})").arg(floorOn ? 1 : 0).toUtf8() + '\n';
+        // What the subscriber printed for the card's rounds (the device's statuses, which carry
+        // "ps" as well) is read away first, or it would end this round before it started.
+        spin([] { return false; }, 5);
+        sub.readAllStandardOutput();
         QByteArray got;
         QElapsedTimer t;
         t.start();

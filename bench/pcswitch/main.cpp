@@ -143,6 +143,7 @@ int main(int argc, char *argv[])
     pc.pullValues(values);
 
     QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent panel(&engine);
     panel.setData(R"(
         import QtQuick
@@ -156,7 +157,7 @@ int main(int argc, char *argv[])
                     title: model.title; subtitle: model.subtitle; value: model.value } }
         })",
                   QUrl());
-    QObject *root = panel.createWithInitialProperties({{"pc", QVariant::fromValue(&pc)}});
+    QObject *root = panel.isReady() ? panel.createWithInitialProperties({{"pc", QVariant::fromValue(&pc)}}) : nullptr;
     if (!root) {
         std::fprintf(stderr, "bench_pcswitch: %s\n", qPrintable(panel.errorString()));
         return 1;
@@ -167,7 +168,7 @@ int main(int argc, char *argv[])
     window.show();
     QCoreApplication::processEvents();
 
-    std::printf("message                 floor_us  fold_rebuild_us  ratio\n");
+    std::printf("message                 floor_us  fold_us  ratio  fold_rebuild_us  ratio\n");
     for (const char *name : {"summary.json", "detail_hdd.json", "detail_net.json"}) {
         const std::vector<QByteArray> messages = variants(fixture(name));
         // Back on the summary before each series, so the panel shows.
@@ -176,7 +177,14 @@ int main(int argc, char *argv[])
         pc.pullValues(values);
         measure(messages, pc, values, now); // warm-up
         const Figures f = measure(messages, pc, values, now);
-        std::printf("%-22s  %8.1f  %15.1f  %5.2f\n", name, f.floorUs, f.workUs, f.workUs / f.floorUs);
+        // The fold alone: a controller that no screen follows.
+        PCSWController bare;
+        bare.setClock([&now] { return now; });
+        SubDataModel::Values bareValues = values;
+        measure(messages, bare, bareValues, now);
+        const Figures fold = measure(messages, bare, bareValues, now);
+        std::printf("%-22s  %8.1f  %7.1f  %5.2f  %15.1f  %5.2f\n", name, f.floorUs, fold.workUs,
+                    fold.workUs / fold.floorUs, f.workUs, f.workUs / f.floorUs);
     }
 
     // The history: 50 PCs, 30 minutes, one summary a second.

@@ -771,12 +771,24 @@ void PCSWController::openDetail(const QString &kind, const QString &title)
     if (kind != QLatin1String("os"))
         pcPush(kind);
     detailModel(kind);
-    Navigator::instance()->open(QStringLiteral("/sensor/pcsw/detail"),
-                                QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("type"), kind}});
+    Navigator *nav = Navigator::instance();
+    nav->open(QStringLiteral("/sensor/pcsw/detail"),
+              QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("type"), kind}});
+    // However the detail screen is left (its back button, Escape, the mouse's back button, a jump
+    // to the start screen), the PC client is asked for the summary again; otherwise it would keep
+    // sending the detail, which replaces the summary panel.
+    m_detailRouteId = nav->currentRouteId();
+    disconnect(m_detailWatch);
+    m_detailWatch = connect(nav, &Navigator::routeRemoved, this, [this](int routeId) {
+        if (routeId == m_detailRouteId)
+            leaveDetail();
+    });
 }
 
 void PCSWController::leaveDetail()
 {
+    disconnect(m_detailWatch);
+    m_detailRouteId = -1;
     m_openDetail.clear();
     pcPush(QStringLiteral("all"));
 }

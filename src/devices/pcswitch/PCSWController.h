@@ -306,4 +306,6 @@ private:
 
     QHash<QString, PcswDetailModel *> m_details;
     QString m_openDetail;
+    int m_detailRouteId = -1;
+    QMetaObject::Connection m_detailWatch;
 };

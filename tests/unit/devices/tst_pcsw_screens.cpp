@@ -185,6 +185,33 @@ private Q_SLOTS:
         QCOMPARE(asked.first().first().toJsonObject().value("type").toString(), QStringLiteral("all"));
     }
 
+    // A tap on a row's gauge opens the history chart of its figure and nothing else; a tap on the
+    // rest of the row opens the row's detail screen.
+    void gaugeAndRowTaps()
+    {
+        fromDevice(pcFixture("card_status.json"));
+        auto screen = page("/sensor/pcsw", QVariant::fromValue(m_card));
+        QVERIFY(screen);
+        fromDevice(pcFixture("summary.json"));
+        QTRY_VERIFY(shown(screen.get(), "row_cpu"));
+        QQuickItem *row = child(screen.get(), "row_cpu");
+        QQuickItem *first = child(screen.get(), "row_os");
+        QTRY_VERIFY(row->mapToScene({}).y() > first->mapToScene({}).y() + first->height() - 1); // laid out
+        QQuickItem *gauge = child(row, "gauge");
+        QVERIFY(gauge);
+        QTRY_VERIFY(gauge->width() > 0);
+        const auto click = [this](QQuickItem *item, QPointF at) {
+            QTest::mouseClick(m_kit.window(), Qt::LeftButton, {}, item->mapToScene(at).toPoint());
+        };
+        const int depth = Navigator::instance()->depth();
+        click(gauge, QPointF(gauge->width() / 2, gauge->height() / 2));
+        QCOMPARE(Navigator::instance()->stackNames().mid(depth), QStringList{"/sensor/pcsw/history"});
+        Navigator::instance()->back();
+        click(row, QPointF(row->width() / 2, row->height() / 2));
+        QCOMPARE(Navigator::instance()->stackNames().mid(depth), QStringList{"/sensor/pcsw/detail"});
+        Navigator::instance()->back();
+    }
+
     // The home card: power button without load figures, the load block with them, the disk badge
     // with a warning, the offline text when the card is gone.
     void homeBlock_data()

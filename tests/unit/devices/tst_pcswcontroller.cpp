@@ -7,6 +7,7 @@
 
 #include "core/ControllerRegistry.h"
 #include "core/LocaleState.h"
+#include "core/Navigator.h"
 #include "devices/pcswitch/PCSWController.h"
 #include "devices/pcswitch/PcScreenDecoder.h"
 #include "devices/pcswitch/PcTelemetryHistory.h"
@@ -345,21 +346,47 @@ private Q_SLOTS:
     }
 
     // While a detail page is open, a card status with PC load asks for that page's kind again;
-    // leaving asks for the summary.
+    // leaving it — by any way back, not only the page's own button — asks for the summary.
     void pushRequests()
     {
+        Navigator::instance()->reset();
+        Navigator::instance()->routes().install(
+            {RouteNode{"/", QUrl("qrc:/Vandu/core/EmptyPage.qml")},
+             RouteNode{"/sensor/pcsw/detail", QUrl("qrc:/Vandu/core/EmptyPage.qml")}});
         Live live;
         auto pc = running(live);
         QSignalSpy asked(pc.get(), &PCSWController::pcRequested);
+        const auto lastType = [&asked] { return asked.last().at(0).toJsonObject().value("type").toString(); };
         live.hear(fixture("card_status.json"), m_now);
         pc->pullValues(live.values);
         QCOMPARE(asked.count(), 1);
-        QCOMPARE(asked.last().at(0).toJsonObject().value("type").toString(), QStringLiteral("all"));
-        asked.clear();
-        pc->leaveDetail();
-        QCOMPARE(asked.last().at(0).toJsonObject().value("type").toString(), QStringLiteral("all"));
+        QCOMPARE(lastType(), QStringLiteral("all"));
         QCOMPARE(asked.last().at(0).toJsonObject().value("tk").toString(),
                  CommonController::getTK(QString(), QString(), QStringLiteral("M2PC")));
+
+        pc->openDetail(QStringLiteral("cpu"), QStringLiteral("CPU"));
+        QCOMPARE(lastType(), QStringLiteral("cpu"));
+        live.hear(fixture("card_status.json"), m_now);
+        pc->pullValues(live.values);
+        QCOMPARE(lastType(), QStringLiteral("cpu"));
+
+        asked.clear();
+        Navigator::instance()->back(); // Escape, the mouse's back button
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(lastType(), QStringLiteral("all"));
+        live.hear(fixture("card_status.json"), m_now);
+        pc->pullValues(live.values);
+        QCOMPARE(lastType(), QStringLiteral("all"));
+
+        // A screen opened and closed later is not the detail page.
+        pc->openDetail(QStringLiteral("hdd"), QStringLiteral("HDD"));
+        Navigator::instance()->replaceAll(QStringLiteral("/"));
+        QCOMPARE(lastType(), QStringLiteral("all"));
+        asked.clear();
+        Navigator::instance()->open(QStringLiteral("/sensor/pcsw/detail"), {}, Navigator::ResultCallback());
+        Navigator::instance()->back();
+        QCOMPARE(asked.count(), 0);
+        Navigator::instance()->reset();
     }
 
     void hddDetails()

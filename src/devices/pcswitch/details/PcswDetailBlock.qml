@@ -47,7 +47,14 @@ Item {
         border.color: ThemeState.primaryColor
     }
 
-    TapHandler { enabled: row.tappable; onTapped: row.tapped() }
+    // A tap on the gauge is the gauge's (the history chart), not the row's as well.
+    TapHandler {
+        enabled: row.tappable
+        onTapped: eventPoint => {
+            if (!row.gaugeTappable || !gauge.contains(gauge.mapFromItem(row, eventPoint.position)))
+                row.tapped()
+        }
+    }
 
     RowLayout {
         id: body
@@ -57,6 +64,7 @@ Item {
         spacing: 12
 
         Item {
+            id: gauge
             objectName: "gauge"
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40

@@ -19,6 +19,8 @@ VPage {
     title: argument && argument.title ? argument.title : ""
     background: Rectangle { color: ThemeState.backgroundColor }
 
+    // Asks the PC client for the summary again. (Ways back that do not pass here — Escape, the
+    // mouse's back button — reach the controller when the screen leaves the stack.)
     function leave() {
         if (page.pc)
             page.pc.leaveDetail()
