@@ -89,8 +89,11 @@ VPage {
                     checked: page.figure === modelData.figure
                     font.pixelSize: 12
                     padding: 6
-                    palette.button: checked ? ThemeState.primaryColor : ThemeState.chipColor
-                    palette.buttonText: checked ? ThemeState.onPrimaryColor : ThemeState.textColor
+                    // The style paints a checked button in the dark role and its text in brightText.
+                    palette.button: ThemeState.chipColor
+                    palette.dark: ThemeState.primaryColor
+                    palette.buttonText: ThemeState.textColor
+                    palette.brightText: ThemeState.onPrimaryColor
                     onClicked: page.figure = modelData.figure
                 }
             }
