@@ -61,6 +61,11 @@ RelayController::RelayController(const RelayKind &kind, QObject *parent)
 {
     m_confirmTimer.setSingleShot(true);
     connect(&m_confirmTimer, &QTimer::timeout, this, &RelayController::endPending);
+    m_askTimer.setSingleShot(true);
+    connect(&m_askTimer, &QTimer::timeout, this, [this] {
+        if (m_pending)
+            askForStatus(m_device);
+    });
     // The record is made by a seed or the first message, and another device means another record.
     connect(this, &SensorController::liveStateChanged, this, &RelayController::followRecord);
     connect(LocaleState::instance(), &LocaleState::languageChanged, this, &RelayController::stateChanged);
@@ -169,6 +174,7 @@ void RelayController::follow()
         if (!m_state.online || (status && m_state.powerOn == m_pendingOn)) {
             m_pending = false;
             m_confirmTimer.stop();
+            m_askTimer.stop();
             changed = true;
         }
     }
@@ -182,7 +188,15 @@ void RelayController::endPending()
         return;
     m_pending = false;
     m_confirmTimer.stop();
+    m_askTimer.stop();
     Q_EMIT stateChanged();
+}
+
+void RelayController::askForStatus(const DeviceModel &device)
+{
+    const QString m = QStringLiteral("M");
+    mqtt()->officePublishJson(device.clientTopic,
+                              QJsonObject{{"c", m}, {"tk", getTK(device.token, device.productName, m)}});
 }
 
 void RelayController::powerSwitchAction(const DeviceModel &device, int value)
@@ -193,19 +207,20 @@ void RelayController::powerSwitchAction(const DeviceModel &device, int value)
     const QJsonObject command{{"c", sw}, {m_kind.key, value}, {"tk", getTK(device.token, device.productName, sw)}};
     if (!mqtt()->officePublishJson(device.clientTopic, command))
         return; // dropped while the broker session is down: the switch keeps showing the device's state
-    // The device answers with its status at once; asking as well makes a firmware that only reports
-    // on its own timer confirm within the wait.
-    const QString m = QStringLiteral("M");
-    mqtt()->officePublishJson(device.clientTopic,
-                              QJsonObject{{"c", m}, {"tk", getTK(device.token, device.productName, m)}});
 
-    if (device.uuid != m_device.uuid || (value != m_kind.onValue && value != m_kind.offValue))
+    if (device.uuid != m_device.uuid || (value != m_kind.onValue && value != m_kind.offValue)) {
+        askForStatus(device);
         return;
+    }
     const bool wasShown = shownOn();
     const bool wasPending = m_pending;
     m_pendingOn = value == m_kind.onValue;
     m_pending = true;
     m_confirmTimer.start(m_confirmWait);
+    // The device answers the command with its status at once. A firmware that only reports on its
+    // own timer is asked for its status when no answer came within a second, so that it still
+    // confirms within the wait; asking at once would only put a second exchange in the way.
+    m_askTimer.start(qMin(1000, m_confirmWait / 2));
     if (wasShown != shownOn() || !wasPending)
         Q_EMIT stateChanged();
 }

@@ -126,6 +126,7 @@ protected:
 private:
     void followRecord();
     void follow();
+    void askForStatus(const DeviceModel &device);
     void endPending();
 
     RelayKind m_kind;
@@ -133,6 +134,7 @@ private:
     EasyRefreshController *m_refresh = nullptr;
     QPointer<SubDataModel> m_record;
     QTimer m_confirmTimer;
+    QTimer m_askTimer;
     int m_confirmWait = defaultConfirmWait;
     bool m_pending = false;
     bool m_pendingOn = false;
