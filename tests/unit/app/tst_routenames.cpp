@@ -23,6 +23,8 @@ const QStringList &routesToCome()
 {
     static const QStringList names{
         QStringLiteral("/add_device"),
+        QStringLiteral("/common/about"),
+        QStringLiteral("/common/feedback"),
         QStringLiteral("/common/message"),
         QStringLiteral("/common/device_share"),
         QStringLiteral("/common/permission_manage"),
@@ -35,7 +37,6 @@ const QStringList &routesToCome()
         QStringLiteral("/sensor/setting/netinfo"),
         QStringLiteral("/sensor/setting/ota"),
         QStringLiteral("/sensor/setting/share"),
-        QStringLiteral("/user/profile"),
     };
     return names;
 }
