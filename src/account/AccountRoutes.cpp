@@ -73,7 +73,7 @@ RouteNode commonRoute()
 
 void userBinding()
 {
-    ControllerRegistry::instance().lazyPut<UserController>([] { return new UserController; });
+    ControllerRegistry::instance().lazyPut<UserController>([] { return new UserController(nullptr); });
     signBinding();
 }
 

@@ -3,6 +3,7 @@
 #include "cloud/SessionHooks.h"
 #include "cloud/UserInfoModel.h"
 #include "core/CommonController.h"
+#include "core/RegisteredSingleton.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -18,18 +19,22 @@ class UserController : public CommonController, public SessionHooks
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Registered at start")
+    // QML reads the registered instance by the class name.
+    QML_SINGLETON
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
     Q_PROPERTY(UserInfoModel userInfo READ userInfo NOTIFY userInfoChanged)
     // The cropper is shown on the profile screen, with pickedImage in it.
     Q_PROPERTY(bool cropping READ cropping WRITE setCropping NOTIFY croppingChanged)
     Q_PROPERTY(QImage pickedImage READ pickedImage NOTIFY pickedImageChanged)
 public:
+    static UserController *create(QQmlEngine *, QJSEngine *) { return registeredSingleton<UserController>(); }
     // The store key of the session record: the answer "body" of the last sign-in, sign-up or
     // profile call, unchanged.
     static constexpr const char *storeKey = "user_info";
 
-    explicit UserController(QObject *parent = nullptr);
+    // Not default-constructible: QML would make its own instance of a default-constructible
+    // singleton type instead of asking create() for the registered one.
+    explicit UserController(QObject *parent);
     ~UserController() override;
 
     bool signedIn() const override { return m_signedIn; }

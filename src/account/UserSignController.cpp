@@ -145,7 +145,7 @@ UserController *UserSignController::userController()
     auto &registry = ControllerRegistry::instance();
     UserController *user = registry.find<UserController>();
     if (!user)
-        user = registry.put<UserController>(new UserController, true);
+        user = registry.put<UserController>(new UserController(nullptr), true);
     return user;
 }
 

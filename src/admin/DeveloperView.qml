@@ -9,7 +9,7 @@ import Vandu
 VPage {
     id: page
 
-    readonly property NetInfoController net: controller
+    readonly property NetInfoController net: controller as NetInfoController
 
     title: "Developer"
     background: Rectangle { color: ThemeState.backgroundColor }

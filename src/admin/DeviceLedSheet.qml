@@ -21,6 +21,8 @@ MyShowModalBottomSheet {
         function onLedSet(mode) { sheet.close() }
     }
 
+    // Loaded by the sheet's Loader, so not a bound component (Qt 6.4; see docs/architecture.md).
+    // qmllint disable unqualified
     content: Component {
         RowLayout {
             spacing: 0
@@ -59,4 +61,5 @@ MyShowModalBottomSheet {
             }
         }
     }
+    // qmllint enable unqualified
 }

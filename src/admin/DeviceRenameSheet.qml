@@ -21,6 +21,8 @@ MyShowModalBottomSheet {
         function onDeviceUpdated(key, value) { if (key === "deviceName") sheet.close() }
     }
 
+    // Loaded by the sheet's Loader, so not a bound component (Qt 6.4; see docs/architecture.md).
+    // qmllint disable unqualified
     content: Component {
         ColumnLayout {
             spacing: 12
@@ -51,4 +53,5 @@ MyShowModalBottomSheet {
             Item { Layout.fillHeight: true }
         }
     }
+    // qmllint enable unqualified
 }

@@ -21,12 +21,12 @@ Item {
     // The open unbind confirmation, if any.
     property MyShowConfirm unbindConfirm: null
 
-    readonly property UserController user: Session
+    readonly property UserController user: UserController
     readonly property var device: controller ? controller.device : null
     readonly property bool customShown: controller ? controller.sectionShown(custom) : true
     readonly property bool hardwareShown: controller ? controller.sectionShown(hardware) : true
     readonly property bool developerShown: controller !== null && user !== null && user.signedIn
-                                           && controller.isDeveloperUid(user.userInfo.uid)
+                                           && controller.isDeveloperUid(user.userInfo.uid) // qmllint disable type
 
     implicitWidth: 360
     implicitHeight: column.implicitHeight
@@ -93,12 +93,15 @@ Item {
                     objectName: "rowIcon"
                     width: parent.width
                     title: qsTr("默认图标")
+                    // Loaded by a Loader, so not a bound component (Qt 6.4; see docs/architecture.md).
+                    // qmllint disable unqualified
                     trailing: Component {
                         ImageUtilsIcon {
                             name: block.device ? block.device.myIcon : ""
                             size: 30
                         }
                     }
+                    // qmllint enable unqualified
                     tapHandler: function () {
                         Navigator.open("/sensor/setting/device_icons", block.device,
                                        function (result) { block.controller.applyIconResult(result) })

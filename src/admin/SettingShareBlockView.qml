@@ -51,12 +51,15 @@ Item {
                 objectName: "rowIcon"
                 width: parent.width
                 title: qsTr("默认图标")
+                // Loaded by a Loader, so not a bound component (Qt 6.4; see docs/architecture.md).
+                // qmllint disable unqualified
                 trailing: Component {
                     ImageUtilsIcon {
                         name: block.device ? block.device.myIcon : ""
                         size: 30
                     }
                 }
+                // qmllint enable unqualified
                 tapHandler: function () {
                     Navigator.open("/sensor/setting/device_icons", block.device,
                                    function (result) { block.controller.applyIconResult(result) })

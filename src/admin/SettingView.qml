@@ -34,7 +34,7 @@ VPage {
             x: 16
             y: 16
             width: scroll.width - 32
-            controller: page.controller
+            controller: page.controller as SensorSettingController
             routeId: page.routeId
             argument: page.argument
             custom: page.custom

@@ -40,7 +40,7 @@ ApplicationWindow {
         anchors.fill: parent
         focus: true
         initialItem: StartView {
-            controller: Start
+            controller: StartController
         }
         Keys.onPressed: (event) => {
             if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {

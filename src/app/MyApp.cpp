@@ -36,13 +36,13 @@ void MyApp::registerControllers()
 {
     auto &registry = ControllerRegistry::instance();
     // Theme and language first: their onInit applies the stored choices before any screen exists.
-    registry.put<ThemeController>(new ThemeController, true);
-    registry.put<LocaleController>(new LocaleController, true);
+    registry.put<ThemeController>(new ThemeController(ThemeState::instance()), true);
+    registry.put<LocaleController>(new LocaleController(LocaleState::instance()), true);
     // The session next: the request pipeline asks it from its first request on.
-    registry.put<UserController>(new UserController, true);
-    registry.put<StartController>(new StartController, true);
+    registry.put<UserController>(new UserController(nullptr), true);
+    registry.put<StartController>(new StartController(nullptr), true);
     // The home controller last: its start reads the session registered above.
-    registry.put<HomeController>(new HomeController, true);
+    registry.put<HomeController>(new HomeController(nullptr), true);
 }
 
 void MyApp::installRoutes()

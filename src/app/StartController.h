@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CommonController.h"
+#include "core/RegisteredSingleton.h"
 
 #include <QTimer>
 #include <functional>
@@ -10,9 +11,13 @@ class StartController : public CommonController
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Registered at start")
+    // QML reads the registered instance by the class name.
+    QML_SINGLETON
 public:
-    explicit StartController(QObject *parent = nullptr);
+    static StartController *create(QQmlEngine *, QJSEngine *) { return registeredSingleton<StartController>(); }
+    // Not default-constructible: QML would make its own instance of a default-constructible
+    // singleton type instead of asking create() for the registered one.
+    explicit StartController(QObject *parent);
 
     Q_INVOKABLE void onTabChanged(int index) { setTabIndex(index); }
     Q_INVOKABLE int currentPage() const { return tabIndex(); }

@@ -7,11 +7,13 @@ import Vandu
 VPage {
     id: root
 
-    onBackPressed: controller.onWillPop()
+    readonly property StartController start: StartController
+
+    onBackPressed: if (start) start.onWillPop()
 
     StackLayout {
         anchors.fill: parent
-        currentIndex: root.controller ? root.controller.tabIndex : 0
+        currentIndex: root.start ? root.start.tabIndex : 0
         HomeView { objectName: "homeTab" }
         UserView { objectName: "userTab" }
     }
@@ -19,7 +21,7 @@ VPage {
     footer: TabBar {
         id: bar
         objectName: "startTabs"
-        currentIndex: root.controller ? root.controller.tabIndex : 0
+        currentIndex: root.start ? root.start.tabIndex : 0
         background: Rectangle { color: ThemeState.cardColor }
         // The style draws the selected tab in windowText and the others in brightText on a dark
         // button; both tabs lie on the bar's colour instead, the selected one in the accent colour.
@@ -30,14 +32,14 @@ VPage {
             icon.source: "qrc:/Vandu/assets/images/tab_home.svg"
             display: AbstractButton.TextUnderIcon
             background: Item {}
-            onClicked: root.controller.onTabChanged(0)
+            onClicked: root.start.onTabChanged(0)
         }
         TabButton {
             text: qsTr("我的")
             icon.source: "qrc:/Vandu/assets/images/tab_user.svg"
             display: AbstractButton.TextUnderIcon
             background: Item {}
-            onClicked: root.controller.onTabChanged(1)
+            onClicked: root.start.onTabChanged(1)
         }
     }
 }

@@ -19,6 +19,8 @@ MyShowModalBottomSheet {
     titleBar: "submitButton"
     buttonHandler: function (s) { s.close() }
 
+    // Loaded by the sheet's Loader, so not a bound component (Qt 6.4; see docs/architecture.md).
+    // qmllint disable unqualified
     content: Component {
         MyCupertinoDatePicker {
             objectName: "scenePicker"
@@ -36,4 +38,5 @@ MyShowModalBottomSheet {
             }
         }
     }
+    // qmllint enable unqualified
 }

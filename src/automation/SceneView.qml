@@ -56,6 +56,9 @@ VPage {
             function onRefreshFinished(success) { list.finishRefresh(success, false) }
         }
 
+        // The list's header and its rows read the page: a ListView header cannot be a bound
+        // component in Qt 6.4, and the rows read the model's roles by name (see docs/architecture.md).
+        // qmllint disable unqualified
         header: Item {
             width: list.width
             height: page.scene && page.scene.listStatus !== SceneController.Content ? 200 : 8
@@ -84,6 +87,7 @@ VPage {
             onSwitched: on => page.scene.cancelScene(jobId, on)
             onDeleteRequested: page.deleteJob(jobId)
         }
+        // qmllint enable unqualified
     }
 
     RoundButton {

@@ -17,6 +17,8 @@ MyShowModalBottomSheet {
     titleBar: "submitButton"
     buttonHandler: function (s) { s.close(); sheet.confirmed() }
 
+    // Loaded by the sheet's Loader, so not a bound component (Qt 6.4; see docs/architecture.md).
+    // qmllint disable unqualified
     content: Component {
         Flow {
             padding: 8
@@ -72,4 +74,5 @@ MyShowModalBottomSheet {
             }
         }
     }
+    // qmllint enable unqualified
 }

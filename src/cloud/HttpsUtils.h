@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/RequestBodyModel.h"
+#include "core/TestAccess.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -94,8 +95,6 @@ public:
     // The address a request goes to.
     static QString address(const QString &path, bool job);
 
-    // The signature: standard Base64 of HMAC-SHA256 (key: the app secret) over the string to sign.
-    static QString _sign(const QString &token, const QString &timestamp, const RequestBodyModel &model);
     // parameter text + "￥￥token=" + token + "￥￥timestamp=" + timestamp
     static QString signText(const QString &token, const QString &timestamp, const QJsonObject &body);
     // Entries whose text is not empty and whose key does not begin with "_", keys in UTF-16
@@ -115,8 +114,6 @@ public:
     static QJsonObject evaluate(const QVariantMap &exchange, const ErrorCallback &errorCallback,
                                 const std::function<void()> &onUnauthorized);
 
-    // Truncates to two decimals when the decimal text has more than three.
-    static double _processFormat(double x);
     // Whether a download name/extension stays a plain file name in the temporary directory.
     static bool isSafeFileName(const QString &name);
     static bool isSafeExtension(const QString &extension);
@@ -134,6 +131,13 @@ public:
     static QByteArray userAgent();
 
 private:
+    template<typename>
+    friend struct TestAccess;
+
+    // The signature: standard Base64 of HMAC-SHA256 (key: the app secret) over the string to sign.
+    static QString _sign(const QString &token, const QString &timestamp, const RequestBodyModel &model);
+    // Truncates to two decimals when the decimal text has more than three.
+    static double _processFormat(double x);
     void _buildData(const RequestBodyModel &model);
     void setHeader(const QByteArray &name, const QByteArray &value);
 

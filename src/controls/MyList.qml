@@ -112,8 +112,10 @@ Rectangle {
         }
     }
 
-    Component { id: glyphIcon; Label { text: root.icon; color: ThemeState.iconColor; font.pixelSize: 20 } }
-    Component { id: imageIcon; Image { source: root.icon; sourceSize.width: 24; sourceSize.height: 24 } }
+    // The icon is loaded by the Loader above, so not a bound component (Qt 6.4; see
+    // docs/architecture.md).
+    Component { id: glyphIcon; Label { text: root.icon; color: ThemeState.iconColor; font.pixelSize: 20 } } // qmllint disable unqualified
+    Component { id: imageIcon; Image { source: root.icon; sourceSize.width: 24; sourceSize.height: 24 } } // qmllint disable unqualified
 
     TapHandler {
         id: tap

@@ -24,6 +24,8 @@ MyShowModalBottomSheet {
     sheetHeight: 150
     titleBar: "miniBar"
 
+    // Loaded by the sheet's Loader, so not a bound component (Qt 6.4; see docs/architecture.md).
+    // qmllint disable unqualified
     content: Component {
         Item {
             RowLayout {
@@ -56,4 +58,5 @@ MyShowModalBottomSheet {
             }
         }
     }
+    // qmllint enable unqualified
 }

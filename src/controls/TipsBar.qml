@@ -52,8 +52,10 @@ Rectangle {
         }
     }
 
-    Component { id: glyphIcon; Label { text: root.icon; color: root.textColor; font.pixelSize: 16 } }
-    Component { id: imageIcon; Image { source: root.icon; sourceSize.width: 18; sourceSize.height: 18 } }
+    // The icon is loaded by the Loader above, so not a bound component (Qt 6.4; see
+    // docs/architecture.md).
+    Component { id: glyphIcon; Label { text: root.icon; color: root.textColor; font.pixelSize: 16 } } // qmllint disable unqualified
+    Component { id: imageIcon; Image { source: root.icon; sourceSize.width: 18; sourceSize.height: 18 } } // qmllint disable unqualified
 
     TapHandler {
         enabled: root.tappable

@@ -2,6 +2,7 @@
 
 #include "core/CommonController.h"
 #include "core/LocaleState.h"
+#include "core/RegisteredSingleton.h"
 
 #include <QTimer>
 
@@ -11,10 +12,14 @@ class LocaleController : public CommonController
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Registered at start")
+    // QML reads the registered instance by the class name.
+    QML_SINGLETON
     Q_PROPERTY(QString localeString READ localeString NOTIFY localeStringChanged)
 public:
-    explicit LocaleController(LocaleState *state = LocaleState::instance(), QObject *parent = nullptr);
+    static LocaleController *create(QQmlEngine *, QJSEngine *) { return registeredSingleton<LocaleController>(); }
+    // Not default-constructible: QML would make its own instance of a default-constructible
+    // singleton type instead of asking create() for the registered one.
+    explicit LocaleController(LocaleState *state, QObject *parent = nullptr);
     ~LocaleController() override;
 
     LocaleState *state() const { return m_state; }

@@ -4,8 +4,10 @@
 
 #include <QJSEngine>
 
+class QQmlEngine;
+
 // The registered instance of a long-lived controller, handed to QML as a typed singleton (the
-// create() of a foreign singleton type): the instance stays the registry's, QML never takes it over.
+// create() of a singleton type): the instance stays the registry's, QML never takes it over.
 template<typename T>
 T *registeredSingleton()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CommonController.h"
+#include "core/RegisteredSingleton.h"
 #include "core/ThemeState.h"
 
 #include <QVariant>
@@ -10,9 +11,13 @@ class ThemeController : public CommonController
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Registered at start")
+    // QML reads the registered instance by the class name.
+    QML_SINGLETON
 public:
-    explicit ThemeController(ThemeState *state = ThemeState::instance(), QObject *parent = nullptr);
+    static ThemeController *create(QQmlEngine *, QJSEngine *) { return registeredSingleton<ThemeController>(); }
+    // Not default-constructible: QML would make its own instance of a default-constructible
+    // singleton type instead of asking create() for the registered one.
+    explicit ThemeController(ThemeState *state, QObject *parent = nullptr);
 
     ThemeState *state() const { return m_state; }
 

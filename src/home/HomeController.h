@@ -5,6 +5,7 @@
 #include "cloud/RoomModel.h"
 #include "controls/EasyRefreshController.h"
 #include "core/CommonController.h"
+#include "core/RegisteredSingleton.h"
 #include "home/DeviceListModel.h"
 #include "home/RoomListModel.h"
 #include "messaging/MQTTState.h"
@@ -53,7 +54,8 @@ class HomeController : public CommonController
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Registered at start")
+    // QML reads the registered instance by the class name.
+    QML_SINGLETON
     // All devices of the user, in the order of the answer (role "device" and a few of its fields).
     Q_PROPERTY(DeviceListModel *deviceList READ deviceList CONSTANT)
     Q_PROPERTY(int deviceCount READ deviceCount NOTIFY deviceListChanged)
@@ -73,9 +75,12 @@ class HomeController : public CommonController
     // number and look their record up with liveStateOf: reading the map itself converts all of it.
     Q_PROPERTY(int liveStatesRevision READ liveStatesRevision NOTIFY liveStatesRevisionChanged)
 public:
+    static HomeController *create(QQmlEngine *, QJSEngine *) { return registeredSingleton<HomeController>(); }
     // The store key of the cached device-list answer.
     static constexpr const char *storeKey = "deviceList";
-    explicit HomeController(QObject *parent = nullptr);
+    // Not default-constructible: QML would make its own instance of a default-constructible
+    // singleton type instead of asking create() for the registered one.
+    explicit HomeController(QObject *parent);
     ~HomeController() override;
 
     void onInit() override;

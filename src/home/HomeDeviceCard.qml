@@ -45,9 +45,9 @@ Rectangle {
     property string _loadedUrl: ""
 
     function loadBlock() {
-        if (blockUrl.toString() === _loadedUrl)
+        if (String(blockUrl) === _loadedUrl)
             return
-        _loadedUrl = blockUrl.toString()
+        _loadedUrl = String(blockUrl)
         if (_loadedUrl === "") {
             block.source = ""
             return

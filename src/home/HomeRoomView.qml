@@ -49,6 +49,9 @@ Item {
         objectName: "roomContent"
         anchors.fill: parent
         active: room._wasShown
+        // Qt 6.4's Loader gives a loaded component a context of its own, so this cannot be a
+        // bound component; the ids it reads are this file's own.
+        // qmllint disable unqualified
         sourceComponent: Component {
             RefreshList {
                 id: list
@@ -131,5 +134,6 @@ Item {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

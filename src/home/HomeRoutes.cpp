@@ -17,5 +17,5 @@ void homeBinding()
 {
     signBinding();
     userBinding();
-    ControllerRegistry::instance().lazyPut<HomeController>([] { return new HomeController; });
+    ControllerRegistry::instance().lazyPut<HomeController>([] { return new HomeController(nullptr); });
 }

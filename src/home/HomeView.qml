@@ -10,8 +10,8 @@ import Vandu
 Page {
     id: home
 
-    property HomeController controller: Home
-    property UserController user: Session
+    property HomeController controller: HomeController
+    property UserController user: UserController
     readonly property bool signedIn: user !== null && user.signedIn
     readonly property HomeTabController tabs: controller ? controller.tabRoomController : null
     readonly property var roomTabs: controller ? controller.roomTabs : []
@@ -149,7 +149,7 @@ Page {
                     // In the strip's scrolling content, so it moves with the tabs.
                     MyTabIndicator {
                         objectName: "tabIndicator"
-                        parent: tabBar.contentItem && tabBar.contentItem.contentItem ? tabBar.contentItem.contentItem : tabBar
+                        parent: tabBar.contentItem instanceof Flickable ? (tabBar.contentItem as Flickable).contentItem : tabBar
                         tabController: home.tabs
                         tab: tabBar.currentItem
                     }
@@ -178,9 +178,12 @@ Page {
             delegate: HomeRoomView {
                 required property var modelData
                 required property int index
+                // This file is not bound: bound, it fails to build its pages under Qt 6.4.
+                // qmllint disable unqualified
                 shown: index === pages.currentIndex || (home._warm && Math.abs(index - pages.currentIndex) <= 1)
                 controller: home.controller
                 user: home.user
+                // qmllint enable unqualified
                 tab: modelData
             }
         }

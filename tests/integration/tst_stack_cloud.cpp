@@ -51,13 +51,7 @@ void TestStackCloud::initTestCase()
 
 QString TestStackCloud::signIn(const Account &a, QJsonObject *record)
 {
-    const Reply r =
-        call(m_stack, "user/signin", {{"telphone", a.phone}, {"password", a.password}, {"device", QJsonObject{}}});
-    if (r.code() != 200)
-        return {};
-    if (record)
-        *record = r.body().toObject();
-    return r.body().toObject().value("token").toString();
+    return signInToken(m_stack, a, record);
 }
 
 QString TestStackCloud::freshPhone()

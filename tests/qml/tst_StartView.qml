@@ -15,7 +15,7 @@ Item {
         when: windowShown
 
         function test_tabs_follow_controller() {
-            var ctl = Start
+            var ctl = StartController
             verify(ctl !== null)
             var view = createTemporaryObject(startComp, host, { controller: ctl })
             var bar = findChild(view, "startTabs")

@@ -56,7 +56,7 @@ Item {
 
         function init() {
             // Chinese texts: the default labels below are looked up in the zh table.
-            Language.changeLocale("zh")
+            LocaleController.changeLocale("zh")
             compare(LocaleState.language, "zh")
         }
 
@@ -234,12 +234,12 @@ Item {
         }
 
         function test_confirm_sheet_label_in_english() {
-            Language.changeLocale("en")
+            LocaleController.changeLocale("en")
             var c = createTemporaryObject(confirmComp, host, { title: "T" })
             tryCompare(c, "opened", true)
             compare(findChild(c.contentItem, "confirmOk").text, "Confirm")
             compare(findChild(c.contentItem, "confirmCancel").text, "Cancel")
-            Language.changeLocale("zh")
+            LocaleController.changeLocale("zh")
             compare(findChild(c.contentItem, "confirmOk").text, "确认")
         }
 
@@ -388,10 +388,10 @@ Item {
             var r = createTemporaryObject(refreshComp, host)
             compare(r.refreshText("dragging"), "下滑刷新")
             compare(r.loadText("armed"), "准备加载")
-            Language.changeLocale("en")
+            LocaleController.changeLocale("en")
             compare(r.refreshText("armed"), "Release to refresh")
             compare(r.loadText("noMore"), "That's all")
-            Language.changeLocale("zh")
+            LocaleController.changeLocale("zh")
         }
 
         // --- MySliverAppBarFlexSpace ---

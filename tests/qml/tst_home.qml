@@ -36,8 +36,8 @@ Item {
         name: "Home"
         when: windowShown
 
-        readonly property HomeController home: Home
-        readonly property UserController user: Session
+        readonly property HomeController home: HomeController
+        readonly property UserController user: UserController
 
         function signIn(uid) {
             verify(user.updateUserInfo({ uid: uid === undefined ? 7 : uid, token: "t", auth: { user: "u", pass: "p" } }))

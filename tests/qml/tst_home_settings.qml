@@ -34,7 +34,7 @@ Item {
         name: "HomeSettings"
         when: windowShown
 
-        readonly property UserController user: Session
+        readonly property UserController user: UserController
 
         function initTestCase() {
             sample.id = 12
@@ -214,12 +214,12 @@ Item {
             ]
         }
         function test_preset_room_name_translated(data) {
-            Language.changeLocale(data.lang)
+            LocaleController.changeLocale(data.lang)
             sample.roomName = data.room
             var block = openSettings()
             compare(findChild(block, "rowRoom").trailingText, data.shown)
             sample.roomName = "客厅"
-            Language.changeLocale("zh")
+            LocaleController.changeLocale("zh")
         }
 
         function test_unbind_confirmation_cancel() {

@@ -16,8 +16,8 @@ Item {
         name: "Settings"
         when: windowShown
 
-        property LocaleController localeController: Language
-        property ThemeController themeController: Theme
+        property LocaleController localeController: LocaleController
+        property ThemeController themeController: ThemeController
 
         function init() {
             localeController.changeLocale("zh")
@@ -51,7 +51,7 @@ Item {
             mouseClick(enRow)
             tryCompare(sheet, "visible", false)
             compare(LocaleState.language, "en")
-            compare(Language.localeString, "en")
+            compare(LocaleController.localeString, "en")
             // every visible text at once
             compare(findChild(languageRow, "listTitle").text, "Language")
             compare(findChild(languageRow, "listSubtitle").text, "Currently language is English")

@@ -21,7 +21,7 @@ Item {
         name: "User"
         when: windowShown
 
-        property UserController user: Session
+        property UserController user: UserController
 
         function signIn(nickname) {
             verify(user.updateUserInfo({ uid: 7, nickname: nickname, telphone: "13812345678", telCode: "+86",
@@ -60,9 +60,9 @@ Item {
             verify(findChild(view, "userAccountCard").visible)
             verify(findChild(view, "userFeedback").visible)
             compare(findChild(view, "userName").text, qsTr("设置昵称"))
-            compare(findChild(view, "userDeviceCount").text, Home.deviceCount + " " + qsTr("智能设备"))
+            compare(findChild(view, "userDeviceCount").text, HomeController.deviceCount + " " + qsTr("智能设备"))
             // No unread message: no badge.
-            compare(Home.unreadCount, 0)
+            compare(HomeController.unreadCount, 0)
             verify(!findChild(view, "userMessagesBadge").visible)
             // The record changes, the header follows.
             signIn("Alice")

@@ -43,10 +43,10 @@ public:
         auto &registry = ControllerRegistry::instance();
         registry.reset();
         registry.setFrameScheduler([](std::function<void()>) {});
-        auto *user = registry.put<UserController>(new UserController, true);
+        auto *user = registry.put<UserController>(new UserController(nullptr), true);
         if (!user->updateUserInfo(userBody(7)))
             return nullptr;
-        return registry.put<HomeController>(new HomeController, true);
+        return registry.put<HomeController>(new HomeController(nullptr), true);
     }
 
     static void clearControllers()

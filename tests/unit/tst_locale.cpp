@@ -371,7 +371,7 @@ private Q_SLOTS:
             CacheUtils::instance()->write(QStringLiteral("app_locale"), stored);
         state()->setLanguage(language == QLatin1String("zh") ? QStringLiteral("en") : QStringLiteral("zh"));
         QSignalSpy changed(state(), &LocaleState::languageChanged);
-        LocaleController controller;
+        LocaleController controller{LocaleState::instance()};
         controller.onInit();
         QCOMPARE(state()->language(), language);
         QVERIFY(changed.count() >= 1);
@@ -383,7 +383,7 @@ private Q_SLOTS:
         pretendSystem(loc("zh", "CN"));
         const QString path = CacheUtils::instance()->filePath();
         {
-            LocaleController controller;
+            LocaleController controller{LocaleState::instance()};
             controller.onInit();
             QCOMPARE(state()->language(), QStringLiteral("zh"));
             QSignalSpy stored(&controller, &LocaleController::localeStringChanged);
@@ -395,7 +395,7 @@ private Q_SLOTS:
         // The next start: a fresh store object on the same file, the language state reset.
         CacheUtils::open(path);
         state()->setLanguage(QStringLiteral("zh"));
-        LocaleController controller;
+        LocaleController controller{LocaleState::instance()};
         controller.onInit();
         QCOMPARE(state()->language(), QStringLiteral("en"));
 
@@ -407,7 +407,7 @@ private Q_SLOTS:
 
     void choiceIsStoredCanonical()
     {
-        LocaleController controller;
+        LocaleController controller{LocaleState::instance()};
         controller.onInit();
         controller.changeLocale(QStringLiteral("iw_IL"));
         QCOMPARE(CacheUtils::instance()->read(QStringLiteral("app_locale")).toString(), QStringLiteral("he_IL"));
@@ -439,7 +439,7 @@ private Q_SLOTS:
         if (!stored.isNull())
             CacheUtils::instance()->write(QStringLiteral("app_locale"), stored);
         pretendSystem(loc("zh", "CN"));
-        LocaleController controller;
+        LocaleController controller{LocaleState::instance()};
         controller.onInit();
         QTRY_VERIFY_WITH_TIMEOUT(!controller.systemChangePending(), 5000);
         QCOMPARE(state()->language(), QStringLiteral("zh"));
@@ -462,7 +462,7 @@ private Q_SLOTS:
     void systemReportOfTheSameLocaleChangesNothing()
     {
         pretendSystem(loc("en"));
-        LocaleController controller;
+        LocaleController controller{LocaleState::instance()};
         controller.onInit();
         QCOMPARE(state()->language(), QStringLiteral("en"));
         controller.systemLocale(QStringLiteral("en"));
@@ -478,7 +478,7 @@ private Q_SLOTS:
     void choosingALanguageCancelsAPendingSystemChange()
     {
         pretendSystem(loc("zh", "CN"));
-        LocaleController controller;
+        LocaleController controller{LocaleState::instance()};
         controller.onInit();
         QTRY_VERIFY_WITH_TIMEOUT(!controller.systemChangePending(), 5000);
         pretendSystem(loc("en", "US"));

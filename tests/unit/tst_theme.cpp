@@ -68,7 +68,7 @@ private Q_SLOTS:
         if (stored.isValid())
             CacheUtils::instance()->write(QStringLiteral("app_theme"), stored);
         state()->setThemeMode(mode == ThemeState::Light ? ThemeState::Dark : ThemeState::Light);
-        ThemeController controller;
+        ThemeController controller{ThemeState::instance()};
         controller.syncTheme(code);
         QCOMPARE(int(state()->themeMode()), mode);
     }
@@ -76,7 +76,7 @@ private Q_SLOTS:
     void startAppliesTheStoredChoice()
     {
         CacheUtils::instance()->write(QStringLiteral("app_theme"), QStringLiteral("dark"));
-        ThemeController controller;
+        ThemeController controller{ThemeState::instance()};
         controller.onInit();
         QCOMPARE(state()->themeMode(), ThemeState::Dark);
         QVERIFY(state()->isDark());
@@ -103,7 +103,7 @@ private Q_SLOTS:
         const QString path = CacheUtils::instance()->filePath();
         FakeSheet sheet;
         {
-            ThemeController controller;
+            ThemeController controller{ThemeState::instance()};
             controller.onInit();
             QSignalSpy modeChanged(state(), &ThemeState::themeModeChanged);
             controller.changeThemeMode(choice, &sheet);
@@ -116,7 +116,7 @@ private Q_SLOTS:
         // The next start: the store reopened from its file, the state reset.
         CacheUtils::open(path);
         state()->setThemeMode(mode == ThemeState::Dark ? ThemeState::Light : ThemeState::Dark);
-        ThemeController controller;
+        ThemeController controller{ThemeState::instance()};
         controller.onInit();
         QCOMPARE(int(state()->themeMode()), mode);
     }
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QFETCH(QColor, primary);
         if (stored.isValid())
             CacheUtils::instance()->write(QStringLiteral("ThemeColorsIndex"), stored);
-        ThemeController controller;
+        ThemeController controller{ThemeState::instance()};
         controller.onInit();
         QCOMPARE(state()->primaryColor(), primary);
         QCOMPARE(state()->getThemeData(0).value("primaryColor").value<QColor>(), primary);

@@ -11,7 +11,7 @@ VPage {
 
     readonly property UserAccountSecurityController security: controller as UserAccountSecurityController
     readonly property bool smsSent: security ? security.smsSent : false
-    readonly property UserController user: Session
+    readonly property UserController user: UserController
 
     background: Rectangle { color: ThemeState.backgroundColor }
 

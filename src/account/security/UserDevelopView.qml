@@ -8,7 +8,7 @@ VPage {
     id: root
     objectName: "userDevelopView"
 
-    readonly property UserController user: Session
+    readonly property UserController user: UserController
     property bool keyShown: false
     property bool secretShown: false
 
@@ -28,6 +28,9 @@ VPage {
         property string which: ""
         property bool shown: false
         signal toggled()
+        // The row reads the page's user, and its trailing actions are loaded by a Loader, so this
+        // is not a bound component (Qt 6.4; see docs/architecture.md).
+        // qmllint disable unqualified
         // The value is read again when the session changes.
         subtitle: root.user && root.user.userInfo.uid >= 0
                   ? (shown ? root.user.credential(which) : root.user.maskedCredential(which)) : ""
@@ -48,6 +51,7 @@ VPage {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     component DevelopAction: Label {

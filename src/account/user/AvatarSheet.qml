@@ -9,7 +9,7 @@ Item {
     property var sheet: null
     // No camera support on a desktop: the row is left out there.
     property bool cameraAvailable: PlatformUtils.isAndroid || PlatformUtils.isIOS
-    readonly property UserController user: Session
+    readonly property UserController user: UserController
 
     Connections {
         target: root.user

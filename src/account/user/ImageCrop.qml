@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,7 +10,7 @@ import Vandu
 Rectangle {
     id: root
 
-    property UserController user: Session
+    property UserController user: UserController
     readonly property alias cropper: cropper
 
     color: "black"
@@ -29,7 +30,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: side
                 height: side
-                image: root.user ? root.user.pickedImage : undefined
+                image: root.user ? root.user.pickedImage : undefined // qmllint disable type
                 clip: true
 
                 // The grid: thirds of the square and its border.

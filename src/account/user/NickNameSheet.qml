@@ -9,7 +9,7 @@ Item {
     id: root
 
     property var sheet: null
-    readonly property UserController user: Session
+    readonly property UserController user: UserController
 
     function submit() {
         if (root.user)

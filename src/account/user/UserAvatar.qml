@@ -7,7 +7,7 @@ Item {
     id: root
 
     property real size: 64
-    readonly property string avatar: Session ? Session.userInfo.avatar : ""
+    readonly property string avatar: UserController ? UserController.userInfo.avatar : ""
 
     implicitWidth: size
     implicitHeight: size

@@ -12,7 +12,7 @@ VPage {
     id: root
     objectName: "userProfileView"
 
-    readonly property UserController user: Session
+    readonly property UserController user: UserController
     readonly property bool hasAvatar: user ? user.userInfo.avatar !== "" : false
 
     background: Rectangle { color: ThemeState.backgroundColor }

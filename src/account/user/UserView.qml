@@ -10,8 +10,8 @@ VPage {
     id: root
     objectName: "userView"
 
-    readonly property UserController user: Session
-    readonly property HomeController home: Home
+    readonly property UserController user: UserController
+    readonly property HomeController home: HomeController
     readonly property bool signedIn: user ? user.signedIn : false
 
     background: Rectangle { color: ThemeState.backgroundColor }
@@ -93,7 +93,9 @@ VPage {
                         width: accountRows.width
                         leading: Component { UserEntryIcon { glyph: "✉" } }
                         title: qsTr("消息中心")
-                        trailing: Component { UserEntryBadge { objectName: "userMessagesBadge"; count: root.home ? root.home.unreadCount : 0 } }
+                        // The badge is loaded by the row's Loader, so not a bound component (Qt 6.4; see
+                        // docs/architecture.md).
+                        trailing: Component { UserEntryBadge { objectName: "userMessagesBadge"; count: root.home ? root.home.unreadCount : 0 } } // qmllint disable unqualified
                         tapHandler: function () { Navigator.open("/common/message") }
                     }
                     Rectangle { x: 16; width: accountRows.width - 32; height: 1; color: ThemeState.dividerColor }
@@ -102,7 +104,7 @@ VPage {
                         width: accountRows.width
                         leading: Component { UserEntryIcon { glyph: "⇄" } }
                         title: qsTr("设备共享")
-                        trailing: Component { UserEntryBadge { objectName: "userSharesBadge"; count: root.home ? root.home.shareMeCount : 0 } }
+                        trailing: Component { UserEntryBadge { objectName: "userSharesBadge"; count: root.home ? root.home.shareMeCount : 0 } } // qmllint disable unqualified
                         tapHandler: function () { Navigator.open("/common/device_share") }
                     }
                     Rectangle { x: 16; width: accountRows.width - 32; height: 1; color: ThemeState.dividerColor }

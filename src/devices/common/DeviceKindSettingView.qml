@@ -18,7 +18,8 @@ VPage {
     property string productPage: ""
     property bool kindRowsWhenShared: false
 
-    readonly property var device: controller && controller.device !== undefined ? controller.device : argument
+    readonly property SensorController sensor: controller as SensorController
+    readonly property var device: sensor ? sensor.device : argument
     readonly property bool shared: device !== undefined && device !== null && device.share === 1
     readonly property bool kindRows: !shared || kindRowsWhenShared
 
@@ -97,6 +98,9 @@ VPage {
         }
     }
 
+    // Qt 6.4's Loader gives a loaded component a context of its own, so the blocks below cannot be
+    // bound components; the ids they read are this file's own.
+    // qmllint disable unqualified
     Component {
         id: fullBlock
         SettingBlockView {
@@ -113,4 +117,5 @@ VPage {
             argument: page.argument
         }
     }
+    // qmllint enable unqualified
 }

@@ -30,7 +30,7 @@ Item {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
             myIcon: block.device.myIcon
-            deviceId: block.device.id
+            deviceId: block.device.id // qmllint disable type
         }
 
         Item {

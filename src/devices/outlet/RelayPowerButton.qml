@@ -44,6 +44,7 @@ Item {
     }
 
     RoundButton {
+        id: powerButton
         objectName: "powerButton"
         anchors.centerIn: parent
         width: root.diameter
@@ -51,7 +52,7 @@ Item {
         background: Rectangle {
             radius: width / 2
             color: root.on ? "#68B693" : "#31383E"
-            border.width: parent.down ? 2 : 0
+            border.width: powerButton.down ? 2 : 0
             border.color: "#40FFFFFF"
         }
         contentItem: Item {

@@ -12,7 +12,7 @@ import Vandu
 VPage {
     id: page
 
-    readonly property RelayController relay: controller
+    readonly property RelayController relay: controller as RelayController
     readonly property var device: relay ? relay.device : null
     readonly property color screenColor: relay && relay.screenOn ? "#55AE8D" : "#22272D"
 
@@ -99,6 +99,8 @@ VPage {
             Layout.fillHeight: true
             model: 1
             onRefreshRequested: page.relay.getMessage(page.relay.refreshController)
+            // Loaded by a Loader, so not a bound component (Qt 6.4; see docs/architecture.md).
+            // qmllint disable unqualified
             delegate: Item {
                 width: list.width
                 height: Math.max(page.height / 2, body.implicitHeight + 20)
@@ -138,4 +140,5 @@ VPage {
             sleep: page.relay !== null && page.relay.sleeping
         }
     }
+            // qmllint enable unqualified
 }

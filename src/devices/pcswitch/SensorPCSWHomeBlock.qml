@@ -17,7 +17,7 @@ Item {
     // Re-read at every message for the card (the rule keeps the load figures in the controller).
     readonly property var view: {
         if (root.liveState) {
-            root.liveState.latestMsg
+            root.liveState.latestMsg // qmllint disable type
             root.liveState.onStatus
             root.liveState.otaStatus
             root.liveState.sleepStatus
@@ -44,7 +44,7 @@ Item {
             Layout.preferredWidth: root.width * 10 / 30
             Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
             myIcon: root.device.myIcon
-            deviceId: root.device.id
+            deviceId: root.device.id // qmllint disable type
         }
         Item { Layout.preferredWidth: root.width * 5 / 30 }
         Item {

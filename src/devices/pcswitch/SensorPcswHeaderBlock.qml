@@ -38,7 +38,7 @@ Item {
                     width: 39
                     height: paintedHeightFor > 0 ? Math.min(29, paintedHeightFor) : 29
                     targetWidth: 39
-                    image: root.pc ? root.pc.screenPicture : undefined
+                    image: root.pc ? root.pc.screenPicture : undefined // qmllint disable type
                 }
                 TapHandler { onTapped: enlarged.createObject(root) }
             }
@@ -48,7 +48,7 @@ Item {
                 anchors.centerIn: parent
                 scale: 40 / 45
                 myIcon: root.pc ? root.pc.device.myIcon : "logo"
-                deviceId: root.pc ? root.pc.device.id : 0
+                deviceId: root.pc ? root.pc.device.id : 0 // qmllint disable type
                 TapHandler {
                     onTapped: Navigator.open("/sensor/setting/device_icons", root.pc.device, function (icon) {
                         root.pc.applyIconResult(icon)
@@ -134,6 +134,8 @@ Item {
             dialogHeight: 300
             cancelText: ""
             confirmText: qsTr("关闭")
+            // Loaded by a Loader, so not a bound component (Qt 6.4; see docs/architecture.md).
+            // qmllint disable unqualified
             body: Component {
                 Item {
                     implicitHeight: 200
@@ -142,10 +144,11 @@ Item {
                         width: 272
                         height: Math.max(1, paintedHeightFor)
                         targetWidth: 272
-                        image: root.pc ? root.pc.screenPicture : undefined
+                        image: root.pc ? root.pc.screenPicture : undefined // qmllint disable type
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -75,6 +75,8 @@ VPage {
                 target: page.pc ? page.pc.refreshController : null
                 function onRefreshFinished(success) { body.finishRefresh(success, false) }
             }
+            // The screen is not a bound file (see docs/architecture.md); the ids below are its own.
+            // qmllint disable unqualified
             delegate: Column {
                 width: body.width
                 spacing: 8
@@ -118,6 +120,7 @@ VPage {
                     onConfirmRequested: function (label, code) { page.confirm(label, code) }
                 }
             }
+            // qmllint enable unqualified
         }
 
         SensorPcswBottomBar {

@@ -11,7 +11,7 @@ import Vandu
 VPage {
     id: page
 
-    readonly property PlantController plant: controller
+    readonly property PlantController plant: controller as PlantController
     readonly property var device: plant ? plant.device : null
     readonly property var cards: plant ? plant.readings.cards : []
 
@@ -131,10 +131,12 @@ VPage {
             required property var modelData
             objectName: "readingCard"
             x: 16
-            width: list.width - 32
+            width: list.width - 32 // qmllint disable unqualified
             entry: modelData
         }
-        footer: Item { width: list.width; height: 20 }
+        // A ListView footer cannot be a bound component in Qt 6.4, so the file is not bound (see
+        // docs/architecture.md).
+        footer: Item { width: list.width; height: 20 } // qmllint disable unqualified
         onRefreshRequested: page.plant.getMessage(page.plant.refreshController)
         Connections {
             target: page.plant ? page.plant.refreshController : null

@@ -11,7 +11,7 @@ Item {
     id: root
 
     property var sheet: null
-    property LocaleController controller: Language
+    property LocaleController controller: LocaleController
 
     implicitHeight: column.implicitHeight
 

@@ -12,7 +12,7 @@ Item {
     id: root
 
     property var sheet: null
-    property ThemeController controller: Theme
+    property ThemeController controller: ThemeController
 
     implicitHeight: column.implicitHeight
 

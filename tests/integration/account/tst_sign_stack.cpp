@@ -1,7 +1,7 @@
 // Sign-up, sign-in, restart, sign-out and password recovery against the running local stack: the
 // sign-in controller drives the real cloud over HTTPS, the SMS codes come from the cloud's
 // development path on loopback, and the session lives in a real settings store between "runs".
-#include "StackClient.h"
+#include "AppStack.h"
 
 #include "TestSupport.h"
 #include "account/UserController.h"
@@ -91,8 +91,7 @@ private Q_SLOTS:
     {
         m_stack = Stack::load();
         QVERIFY2(m_stack.valid(), "VANDU_STACK_DIR does not name a running stack");
-        QCOMPARE(Config::load(m_stack.dir + "/app/config.json"), QString());
-        QCOMPARE(Config::installTrust(), QString());
+        QCOMPARE(applyStackConfig(m_stack), QString());
         QVERIFY(m_dir.isValid());
         m_storePath = QDir(m_dir.path()).filePath("settings.json");
         CacheUtils::open(m_storePath);
@@ -100,7 +99,7 @@ private Q_SLOTS:
         auto &registry = ControllerRegistry::instance();
         // Screens are "shown" at once: the sign-in controller's ready step runs on registration.
         registry.setFrameScheduler([](std::function<void()> f) { f(); });
-        m_user = registry.put<UserController>(new UserController, true);
+        m_user = registry.put<UserController>(new UserController(nullptr), true);
         QVERIFY(!m_user->signedIn());
         connect(ToastLayer::instance(), &ToastLayer::toastChanged, this, [this] {
             if (ToastLayer::instance()->toastVisible())
@@ -187,7 +186,7 @@ private Q_SLOTS:
         ControllerRegistry::instance().reset();
         CacheUtils::open(m_storePath);
         ControllerRegistry::instance().setFrameScheduler([](std::function<void()> f) { f(); });
-        m_user = ControllerRegistry::instance().put<UserController>(new UserController, true);
+        m_user = ControllerRegistry::instance().put<UserController>(new UserController(nullptr), true);
         QVERIFY(m_user->signedIn());
         QCOMPARE(m_user->token(), m_token);
         QCOMPARE(m_user->userInfo().telphone, m_phone);

@@ -3,7 +3,7 @@
 // server, the cloud refusing avatars that are no PNG, the password change with a wrong and a right
 // SMS code, and the account's deletion (sign-in refused, broker credentials refused, a share to the
 // account gone).
-#include "StackClient.h"
+#include "AppStack.h"
 
 #include "TestSupport.h"
 #include "account/UserController.h"
@@ -67,7 +67,7 @@ class TestUserStack : public QObject
         ControllerRegistry::instance().reset();
         CacheUtils::open(m_storePath);
         ControllerRegistry::instance().setFrameScheduler([](std::function<void()> f) { f(); });
-        m_user = ControllerRegistry::instance().put<UserController>(new UserController, true);
+        m_user = ControllerRegistry::instance().put<UserController>(new UserController(nullptr), true);
     }
 
     int waitUpdate(QSignalSpy &spy)
@@ -82,8 +82,7 @@ private Q_SLOTS:
     {
         m_stack = Stack::load();
         QVERIFY2(m_stack.valid(), "VANDU_STACK_DIR does not name a running stack");
-        QCOMPARE(Config::load(m_stack.dir + "/app/config.json"), QString());
-        QCOMPARE(Config::installTrust(), QString());
+        QCOMPARE(applyStackConfig(m_stack), QString());
         QVERIFY(m_dir.isValid());
         m_storePath = QDir(m_dir.path()).filePath("settings.json");
         CacheUtils::open(m_storePath);

@@ -4,7 +4,7 @@
 // then lists as carried out ("已执行"). Switching a job off and deleting it reach the service, and
 // the service refuses what it must: an unreadable schedule (with its reason), a topic that is not
 // the device's, another user's device, a call without its signature.
-#include "StackClient.h"
+#include "AppStack.h"
 
 #include "TestSupport.h"
 #include "account/UserController.h"
@@ -88,8 +88,7 @@ private Q_SLOTS:
     {
         m_stack = Stack::load();
         QVERIFY2(m_stack.valid(), "VANDU_STACK_DIR does not name a running stack");
-        QCOMPARE(Config::load(m_stack.dir + "/app/config.json"), QString());
-        QCOMPARE(Config::installTrust(), QString());
+        QCOMPARE(applyStackConfig(m_stack), QString());
         QVERIFY(m_dir.isValid());
         TestSupport::freshStore(m_dir);
         LocaleState::instance()->setLanguage("zh");
@@ -99,8 +98,8 @@ private Q_SLOTS:
 
         auto &registry = ControllerRegistry::instance();
         registry.setFrameScheduler([](std::function<void()>) {});
-        m_user = registry.put<UserController>(new UserController, true);
-        m_home = registry.put<HomeController>(new HomeController, true);
+        m_user = registry.put<UserController>(new UserController(nullptr), true);
+        m_home = registry.put<HomeController>(new HomeController(nullptr), true);
         m_home->onReady();
 
         const Reply r = call(m_stack, "user/signin",

@@ -5,7 +5,7 @@
 // readings the sensor stops sending.
 //
 // Every test leaves the devices as it found them (relays switched back, stack controls cleared).
-#include "StackClient.h"
+#include "AppStack.h"
 
 #include "TestSupport.h"
 #include "account/UserController.h"
@@ -88,16 +88,15 @@ private Q_SLOTS:
     {
         m_stack = Stack::load();
         QVERIFY2(m_stack.valid(), "VANDU_STACK_DIR does not name a running stack");
-        QCOMPARE(Config::load(m_stack.dir + "/app/config.json"), QString());
-        QCOMPARE(Config::installTrust(), QString());
+        QCOMPARE(applyStackConfig(m_stack), QString());
         QVERIFY(m_dir.isValid());
         TestSupport::freshStore(m_dir);
         MyApp::installRoutes();
 
         auto &registry = ControllerRegistry::instance();
         registry.setFrameScheduler([](std::function<void()>) {});
-        m_user = registry.put<UserController>(new UserController, true);
-        m_home = registry.put<HomeController>(new HomeController, true);
+        m_user = registry.put<UserController>(new UserController(nullptr), true);
+        m_home = registry.put<HomeController>(new HomeController(nullptr), true);
         m_home->onReady();
 
         const Reply r =

@@ -9,7 +9,7 @@
 //
 // Every test signs in the account it needs and binds the device when it is not bound yet, so the
 // tests do not depend on their order; cleanupTestCase unbinds the device if a test left it bound.
-#include "StackClient.h"
+#include "AppStack.h"
 
 #include "TestSupport.h"
 #include "account/UserController.h"
@@ -256,16 +256,15 @@ private Q_SLOTS:
     {
         m_stack = Stack::load();
         QVERIFY2(m_stack.valid(), "VANDU_STACK_DIR does not name a running stack");
-        QCOMPARE(Config::load(m_stack.dir + "/app/config.json"), QString());
-        QCOMPARE(Config::installTrust(), QString());
+        QCOMPARE(applyStackConfig(m_stack), QString());
         QVERIFY(m_dir.isValid());
         TestSupport::freshStore(m_dir);
         MyApp::installRoutes();
 
         auto &registry = ControllerRegistry::instance();
         registry.setFrameScheduler([](std::function<void()>) {});
-        m_user = registry.put<UserController>(new UserController, true);
-        m_home = registry.put<HomeController>(new HomeController, true);
+        m_user = registry.put<UserController>(new UserController(nullptr), true);
+        m_home = registry.put<HomeController>(new HomeController(nullptr), true);
         // The home is up before anybody signs in: it follows the signed-in flag from here.
         m_home->onReady();
         QVERIFY(!m_user->signedIn());

@@ -18,12 +18,7 @@ class TestIconsStack : public QObject
 
     Stack m_stack;
 
-    QString signIn(const Account &a)
-    {
-        const Reply r =
-            call(m_stack, "user/signin", {{"telphone", a.phone}, {"password", a.password}, {"device", QJsonObject{}}});
-        return r.code() == 200 ? r.body().toObject().value("token").toString() : QString();
-    }
+    QString signIn(const Account &a) { return signInToken(m_stack, a); }
 
     // A built-in picture the application can draw: a device icon for either theme, or a
     // built-in PNG that exists and decodes.

@@ -3,7 +3,7 @@
 // with their items, a shutdown runs through its states to "PCOFF" and off, powering on boots the PC
 // until its client reports again, a hanging shutdown shows its hints, an outdated client brings
 // the update hint. The demo PC is left on, as the stack starts it.
-#include "StackClient.h"
+#include "AppStack.h"
 #include "TestSupport.h"
 
 #include "account/UserController.h"
@@ -65,8 +65,7 @@ private Q_SLOTS:
     {
         m_stack = Stack::load();
         QVERIFY2(m_stack.valid(), "VANDU_STACK_DIR does not name a running stack");
-        QCOMPARE(Config::load(m_stack.dir + "/app/config.json"), QString());
-        QCOMPARE(Config::installTrust(), QString());
+        QCOMPARE(applyStackConfig(m_stack), QString());
         QVERIFY(m_dir.isValid());
         TestSupport::freshStore(m_dir);
         LocaleState::instance()->setLanguage(QStringLiteral("zh"));
@@ -74,8 +73,8 @@ private Q_SLOTS:
 
         auto &registry = ControllerRegistry::instance();
         registry.setFrameScheduler([](std::function<void()>) {});
-        m_user = registry.put<UserController>(new UserController, true);
-        m_home = registry.put<HomeController>(new HomeController, true);
+        m_user = registry.put<UserController>(new UserController(nullptr), true);
+        m_home = registry.put<HomeController>(new HomeController(nullptr), true);
         m_home->onReady();
 
         const Reply r =

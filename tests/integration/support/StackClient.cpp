@@ -228,4 +228,15 @@ std::optional<QPair<QString, QJsonObject>> Broker::next(int timeoutMs)
                      QJsonDocument::fromJson(QByteArray(p.data(), qsizetype(p.size()))).object());
 }
 
+QString signInToken(const Stack &s, const Account &a, QJsonObject *record)
+{
+    const Reply r = call(s, QStringLiteral("user/signin"),
+                         {{"telphone", a.phone}, {"password", a.password}, {"device", QJsonObject{}}});
+    if (r.code() != 200)
+        return {};
+    if (record)
+        *record = r.body().toObject();
+    return r.body().toObject().value("token").toString();
+}
+
 } // namespace stacktest

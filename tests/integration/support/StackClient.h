@@ -67,6 +67,10 @@ void releaseNetwork();
 Reply call(const Stack &s, const QString &path, const QJsonObject &body, const QString &token = {},
            const std::optional<QString> &signText = std::nullopt, const QString &locale = QStringLiteral("en_US"));
 
+// Signs in over the cloud's own call and answers the session token (empty when refused); the
+// whole user record goes to *record when asked for.
+QString signInToken(const Stack &s, const Account &a, QJsonObject *record = nullptr);
+
 QString signString(const QString &paramText, const QString &token, const QString &timestamp);
 
 // The lowercase hex MD5 command token of a device.

@@ -46,7 +46,7 @@ private Q_SLOTS:
         MyApp::installRoutes();
         auto &registry = ControllerRegistry::instance();
         registry.setFrameScheduler([](std::function<void()> f) { f(); });
-        m_user = registry.put<UserController>(new UserController, true);
+        m_user = registry.put<UserController>(new UserController(nullptr), true);
         QVERIFY(m_user->updateUserInfo(userBody(QStringLiteral("Alice"))));
         connect(ToastLayer::instance(), &ToastLayer::toastChanged, this, [this] {
             if (ToastLayer::instance()->toastVisible())

@@ -106,7 +106,7 @@ private Q_SLOTS:
             CacheUtils::instance()->writeJson("user_info",
                                               doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
         }
-        auto *user = ControllerRegistry::instance().put<UserController>(new UserController, true);
+        auto *user = ControllerRegistry::instance().put<UserController>(new UserController(nullptr), true);
         QCOMPARE(user->signedIn(), signedIn);
         QCOMPARE(user->userInfo().uid, uid);
         QCOMPARE(SessionHooks::current(), static_cast<SessionHooks *>(user));
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
     void sessionSurvivesARestartWithSecretsProtected()
     {
-        auto *user = ControllerRegistry::instance().put<UserController>(new UserController, true);
+        auto *user = ControllerRegistry::instance().put<UserController>(new UserController(nullptr), true);
         QVERIFY(!user->signedIn());
         QSignalSpy signedIn(user, &UserController::signedInChanged);
         QSignalSpy info(user, &UserController::userInfoChanged);
@@ -137,7 +137,7 @@ private Q_SLOTS:
         ControllerRegistry::instance().reset();
         QCOMPARE(SessionHooks::current()->signedIn(), false);
         CacheUtils::open(m_storePath);
-        auto *again = ControllerRegistry::instance().put<UserController>(new UserController, true);
+        auto *again = ControllerRegistry::instance().put<UserController>(new UserController(nullptr), true);
         QVERIFY(again->signedIn());
         QCOMPARE(again->token(), QStringLiteral("session-token-8c1f"));
         QCOMPARE(again->userInfo().authKey, QStringLiteral("broker-u7"));
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(TestSupport::fixture("account/plain_session.json"), path));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         CacheUtils::open(path);
-        auto *user = ControllerRegistry::instance().put<UserController>(new UserController, true);
+        auto *user = ControllerRegistry::instance().put<UserController>(new UserController(nullptr), true);
         QVERIFY(user->signedIn());
         QCOMPARE(user->userInfo().uid, 3);
         QCOMPARE(user->token(), QStringLiteral("plain-token"));
@@ -171,7 +171,7 @@ private Q_SLOTS:
     void updateWithABodyThatIsNoUserRecordChangesNothing()
     {
         QFETCH(QByteArray, body);
-        auto *user = ControllerRegistry::instance().put<UserController>(new UserController, true);
+        auto *user = ControllerRegistry::instance().put<UserController>(new UserController(nullptr), true);
         QVERIFY(user->updateUserInfo(userBody("good")));
         QVERIFY(!user->updateUserInfo(QJsonDocument::fromJson(body).object()));
         QVERIFY(user->signedIn());
@@ -183,7 +183,7 @@ private Q_SLOTS:
     // broker client id is made from, the language and the theme) stay.
     void signOutErasesTheAccountData()
     {
-        auto *user = ControllerRegistry::instance().put<UserController>(new UserController, true);
+        auto *user = ControllerRegistry::instance().put<UserController>(new UserController(nullptr), true);
         user->updateUserInfo(userBody("t"));
         auto *cache = CacheUtils::instance();
         cache->write("installation_id", "0123456789ab");
@@ -233,7 +233,7 @@ private Q_SLOTS:
                 return LoopbackCloud::answer(200, "ok", userBody("live-token", "renamed"));
             return LoopbackCloud::Reply{401, "{}"};
         });
-        auto *user = ControllerRegistry::instance().put<UserController>(new UserController, true);
+        auto *user = ControllerRegistry::instance().put<UserController>(new UserController(nullptr), true);
         user->updateUserInfo(userBody("live-token"));
         QSignalSpy refreshed(user, &UserController::refreshFinished);
         int code = 0;
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, route);
         m_cloud.setHandler([=](const LoopbackCloud::Request &) { return LoopbackCloud::Reply{status, reply}; });
-        auto *user = ControllerRegistry::instance().put<UserController>(new UserController, true);
+        auto *user = ControllerRegistry::instance().put<UserController>(new UserController(nullptr), true);
         user->updateUserInfo(userBody("t", "before"));
         QSignalSpy refreshed(user, &UserController::refreshFinished);
         int answered = 0;
@@ -286,7 +286,7 @@ private Q_SLOTS:
 
     void signedOutProfileCallSendsNothingAndErasesTheStore()
     {
-        auto *user = ControllerRegistry::instance().put<UserController>(new UserController, true);
+        auto *user = ControllerRegistry::instance().put<UserController>(new UserController(nullptr), true);
         QVERIFY(!user->signedIn());
         CacheUtils::instance()->write("app_theme", "dark");
         int answered = 0;
@@ -298,7 +298,8 @@ private Q_SLOTS:
 
     void theHooksFollowTheRegisteredSession()
     {
-        QPointer<UserController> user = ControllerRegistry::instance().put<UserController>(new UserController, true);
+        QPointer<UserController> user =
+            ControllerRegistry::instance().put<UserController>(new UserController(nullptr), true);
         user->updateUserInfo(userBody("hook-token"));
         QCOMPARE(SessionHooks::current()->token(), QStringLiteral("hook-token"));
         SessionHooks::current()->removeSignInInfo();

@@ -68,7 +68,7 @@ private Q_SLOTS:
         registry.reset();
         registry.setFrameScheduler([](std::function<void()> f) { f(); });
         CacheUtils::instance()->clear();
-        m_user = registry.put<UserController>(new UserController, true);
+        m_user = registry.put<UserController>(new UserController(nullptr), true);
     }
 
     void cleanup()

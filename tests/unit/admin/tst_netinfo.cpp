@@ -90,9 +90,9 @@ private Q_SLOTS:
         auto &registry = ControllerRegistry::instance();
         registry.reset();
         registry.setFrameScheduler([](std::function<void()>) {});
-        auto *user = registry.put<UserController>(new UserController, true);
+        auto *user = registry.put<UserController>(new UserController(nullptr), true);
         QVERIFY(user->updateUserInfo(userBody(7)));
-        m_home = registry.put<HomeController>(new HomeController, true);
+        m_home = registry.put<HomeController>(new HomeController(nullptr), true);
     }
 
     void cleanup()

@@ -121,7 +121,7 @@ private Q_SLOTS:
         auto &registry = ControllerRegistry::instance();
         registry.reset();
         registry.setFrameScheduler([](std::function<void()>) {});
-        m_user = registry.put<UserController>(new UserController, true);
+        m_user = registry.put<UserController>(new UserController(nullptr), true);
         QVERIFY(m_user->updateUserInfo(userBody(7)));
     }
 

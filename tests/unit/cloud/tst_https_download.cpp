@@ -23,6 +23,14 @@ struct Events
 };
 } // namespace
 
+
+// The private rounding step of download progress.
+template<>
+struct TestAccess<HttpsUtils>
+{
+    static double processFormat(double x) { return HttpsUtils::_processFormat(x); }
+};
+
 class TestHttpsDownload : public QObject
 {
     Q_OBJECT
@@ -87,7 +95,7 @@ private Q_SLOTS:
             QVERIFY(ev->progress.at(i) >= ev->progress.at(i - 1));
         QCOMPARE(ev->progress.last(), 1.0);
         for (double p : std::as_const(ev->progress))
-            QCOMPARE(HttpsUtils::_processFormat(p), p);
+            QCOMPARE(TestAccess<HttpsUtils>::processFormat(p), p);
 
         // The same target again: begin names the existing file and nothing is fetched.
         m_server.clearRequests();
@@ -224,7 +232,7 @@ private Q_SLOTS:
     {
         QFETCH(double, in);
         QFETCH(double, out);
-        QCOMPARE(HttpsUtils::_processFormat(in), out);
+        QCOMPARE(TestAccess<HttpsUtils>::processFormat(in), out);
     }
 };
 

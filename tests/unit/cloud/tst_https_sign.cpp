@@ -12,6 +12,17 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+
+// The private signing step.
+template<>
+struct TestAccess<HttpsUtils>
+{
+    static QString sign(const QString &token, const QString &timestamp, const RequestBodyModel &model)
+    {
+        return HttpsUtils::_sign(token, timestamp, model);
+    }
+};
+
 class TestHttpsSign : public QObject
 {
     Q_OBJECT
@@ -53,7 +64,7 @@ private Q_SLOTS:
         const QString expectedString = paramText + QString(2, QChar(0xFFE5)) + "token=" + token
             + QString(2, QChar(0xFFE5)) + "timestamp=" + timestamp;
         QCOMPARE(HttpsUtils::signText(token, timestamp, body), expectedString);
-        QCOMPARE(HttpsUtils::_sign(token, timestamp, RequestBodyModel("x", true, true, body)), sign);
+        QCOMPARE(TestAccess<HttpsUtils>::sign(token, timestamp, RequestBodyModel("x", true, true, body)), sign);
     }
 
     void valueTexts_data()

@@ -291,7 +291,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         TestSupport::freshStore(dir);
-        StartController start;
+        StartController start{nullptr};
         int exits = 0;
         start.setExitHandler([&] { ++exits; });
         start.setExitWindow(150);

@@ -538,7 +538,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, message);
         QFETCH(int, ageMs);
         QFETCH(QString, mode);
-        HomeController home;
+        HomeController home{nullptr};
         SubDataModel record(QStringLiteral("pcSw3_tok"));
         PcswHomeLoad::instance()->setClock([this] { return m_now; });
         Live live;
@@ -575,7 +575,7 @@ private Q_SLOTS:
     // area) nor the home card (load or power button) may flip once.
     void noFlipOverTenMinutes()
     {
-        HomeController home;
+        HomeController home{nullptr};
         Live live;
         auto pc = running(live);
         SubDataModel record(QStringLiteral("pcSw3_tok"));

@@ -122,8 +122,8 @@ private Q_SLOTS:
         registry.reset();
         // onReady runs only where a test calls it.
         registry.setFrameScheduler([](std::function<void()>) {});
-        m_user = registry.put<UserController>(new UserController, true);
-        m_home = registry.put<HomeController>(new HomeController, true);
+        m_user = registry.put<UserController>(new UserController(nullptr), true);
+        m_home = registry.put<HomeController>(new HomeController(nullptr), true);
     }
 
     void cleanup()
@@ -668,7 +668,7 @@ private Q_SLOTS:
     // the same through onInit and is the one that connects, seeds and that device controllers use.
     void oneBrokerState()
     {
-        auto *fresh = new HomeController;
+        auto *fresh = new HomeController(nullptr);
         MQTTState *state = fresh->mqtt();
         QVERIFY(state);
         fresh->onInit();

@@ -114,9 +114,9 @@ private Q_SLOTS:
         auto &registry = ControllerRegistry::instance();
         registry.reset();
         registry.setFrameScheduler([](std::function<void()>) {});
-        m_user = registry.put<UserController>(new UserController, true);
+        m_user = registry.put<UserController>(new UserController(nullptr), true);
         QVERIFY(m_user->updateUserInfo(userBody(7)));
-        m_home = registry.put<HomeController>(new HomeController, true);
+        m_home = registry.put<HomeController>(new HomeController(nullptr), true);
         QVERIFY(m_home->formatHomeListData(readFixture("device_list.json")));
     }
 

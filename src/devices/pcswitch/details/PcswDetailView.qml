@@ -82,6 +82,9 @@ VPage {
         spacing: 8
         clip: true
         model: page.rows
+        // The rows and the footer read the page: a ListView footer cannot be a bound component in
+        // Qt 6.4 (see docs/architecture.md).
+        // qmllint disable unqualified
         delegate: PcswDetailBlock {
             required property var model
             width: list.width
@@ -151,5 +154,6 @@ VPage {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }
