@@ -146,7 +146,7 @@ int main(int argc, char **argv)
     // The application: its home controller's device message state, and the outlet's home card block.
     auto &registry = ControllerRegistry::instance();
     registry.setFrameScheduler([](std::function<void()>) {});
-    auto *home = registry.put<HomeController>(new HomeController, true);
+    auto *home = registry.put<HomeController>(new HomeController(nullptr), true);
     MQTTState *state = home->mqtt();
     state->setHost("127.0.0.1");
     state->setPort(broker.port());
