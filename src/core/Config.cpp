@@ -26,7 +26,10 @@ QJsonObject defaults()
         {"homekitCode", QStringLiteral("111-22-333")},
         {"fileServer", QString()},
         {"officeSite", QStringLiteral(VANDU_OFFICE_SITE)},
-        {"web", QJsonObject{}},
+        // The maker's pages whose defaults follow the web site; the others come with the deployment.
+        {"web",
+         QJsonObject{{"productWiki", QStringLiteral(VANDU_OFFICE_SITE "/wiki")},
+                     {"pcClientDownload", QStringLiteral(VANDU_OFFICE_SITE "/pcclient")}}},
         {"dataDir", QString()},
     };
 }

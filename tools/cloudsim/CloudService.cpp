@@ -4,6 +4,7 @@
 #include "ApiDevice.h"
 #include "ApiHome.h"
 #include "ApiJob.h"
+#include "ApiPcClient.h"
 #include "ApiPublic.h"
 #include "Crypto.h"
 #include "Params.h"
@@ -72,6 +73,9 @@ CloudService::CloudService(CloudConfig config, QObject *parent)
     addHandler(std::make_unique<ApiHome>(*this));
     addHandler(std::make_unique<ApiPublic>(*this));
     addHandler(std::make_unique<ApiJob>(*this));
+    auto pcClients = std::make_unique<ApiPcClient>(*this);
+    m_pcClients = pcClients.get();
+    addHandler(std::move(pcClients));
 }
 
 CloudService::~CloudService() = default;
@@ -360,7 +364,15 @@ qint64 CloudService::uidForToken(const QString &token)
 
 Answer CloudService::handleDeviceRegister(const QByteArray &bodyBytes)
 {
-    return m_devices->registerDevice(bodyBytes);
+    Answer a = m_devices->registerDevice(bodyBytes);
+    if (a.code == 200) {
+        // A PC client that registers binds itself to its card.
+        const QJsonObject body = QJsonDocument::fromJson(bodyBytes).object();
+        if (body.value("role").toString() == QLatin1String("pcclient"))
+            m_pcClients->clientRegistered(body.value("productName").toString(), body.value("chipId").toString(),
+                                          body.value("fw").toString().left(32));
+    }
+    return a;
 }
 
 Answer CloudService::handleDevSms(const QString &phone, const QString &purpose)

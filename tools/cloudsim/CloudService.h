@@ -25,6 +25,7 @@ namespace cloudsim {
 
 class ApiAccount;
 class ApiDevice;
+class ApiPcClient;
 
 // Per-device state the cloud learns from the broker.
 struct LiveState
@@ -70,6 +71,8 @@ public:
     // The cloud's broker session and what it learned there.
     LiveState liveState(const QString &deviceToken) const { return m_live.value(deviceToken); }
     bool publish(const QString &topic, const QByteArray &payload, int qos = 0, bool retain = false);
+    // The session itself, for areas that follow what devices say.
+    CloudBroker &broker() { return m_broker; }
 
 private:
     void addHandler(std::unique_ptr<Handler> handler);
@@ -96,6 +99,7 @@ private:
     qint64 m_lastForget = 0;
     ApiAccount *m_accounts = nullptr;
     ApiDevice *m_devices = nullptr;
+    ApiPcClient *m_pcClients = nullptr;
 };
 
 } // namespace cloudsim

@@ -2,6 +2,7 @@
 
 #include "Registrar.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -206,6 +207,32 @@ PcSwitchCard::PcSwitchCard(const DeviceContext &ctx, const QString &productName,
 void PcSwitchCard::controlKind(const QJsonObject &settings)
 {
     m_agent.setVersion(settings.value("clientVersion").toString(m_fleetClientVersion));
+    if (settings.value("homekit").isBool())
+        m_hm = settings.value("homekit").toBool() ? 1 : 0;
+    // The one-off actions act on a card that is up (a control file read at start presses nothing);
+    // the same action again needs a changed text, e.g. a "press" counter beside it.
+    if (settings.value("button").isDouble() && online()) {
+        qInfo().noquote() << clientId() << "case button" << settings.value("button").toInt();
+        power(settings.value("button").toInt(), QStringLiteral("button"));
+    }
+    if (settings.value("bindClient").toBool() && online() && m_clientUnbound) {
+        // The PC client is bound again (installed anew on the PC): it registers and starts.
+        qInfo().noquote() << clientId() << "PC client bound again";
+        m_clientUnbound = false;
+        onRegistered(m_token);
+    }
+    if (settings.value("mainsReturn").toBool() && online()) {
+        // The PC loses power with the card; the card starts again once the mains is back.
+        qInfo().noquote() << clientId() << "mains cut and back";
+        ++m_pcGeneration;
+        clientDown(true);
+        m_closing = false;
+        m_stuck = false;
+        m_pcOn = false;
+        m_mainsCut = true;
+        restart(3000);
+        return;
+    }
     const QJsonValue stuck = settings.value("stuckShutdown");
     if (!stuck.isDouble() && m_closing && m_stuck) {
         // Taken back: the PC recovers from its hang and its client starts again.
@@ -251,7 +278,7 @@ void PcSwitchCard::beginShutdown(bool stuck, int fromSeconds)
 
 void PcSwitchCard::onRegistered(const QString &)
 {
-    m_ctx.registrar->registerDevice(m_productName, m_chipId, QStringLiteral("pcclient"), QStringLiteral("1.0.0.5"), 0,
+    m_ctx.registrar->registerDevice(m_productName, m_chipId, QStringLiteral("pcclient"), m_agent.version(), 0,
                                     [this](const Registration &r) {
                                         m_clientUser = r.user;
                                         m_clientPass = r.password;
@@ -291,6 +318,12 @@ QJsonObject PcSwitchCard::status()
                   {"cl", m_closing ? 1 : 0},
                   {"put", put},
                   {"ut", uptimeSeconds()}};
+    if (!m_operations.isEmpty()) {
+        QJsonArray ops;
+        for (const Operation &op : m_operations)
+            ops.append(QJsonObject{{"s", op.s}, {"at", op.at}, {"src", op.src}});
+        s.insert("ops", ops);
+    }
     if (m_pcOn && !m_closing && m_clientLink.connected()) {
         s.insert("cpu", qRound(m_telemetry.cpuLoad() * 10) / 10.0);
         s.insert("ram", qRound(m_telemetry.ramLoad() * 10) / 10.0);
@@ -311,20 +344,40 @@ bool PcSwitchCard::command(const QString &code, const QJsonObject &m)
 {
     if (code != QLatin1String("SW"))
         return false;
-    const int s = m.value("s").toInt(0);
-    const bool locked = m_lock == 1;
+    // A timed job's command says so ("job": 1); every other one comes from the application.
+    power(m.value("s").toInt(0), m.value("job").toInt(0) == 1 ? QStringLiteral("job") : QStringLiteral("app"));
+    return true;
+}
+
+void PcSwitchCard::noteOperation(int s, const QString &source)
+{
+    // Each operation its own moment, so that two within one millisecond stay two.
+    qint64 at = QDateTime::currentMSecsSinceEpoch();
+    if (!m_operations.isEmpty())
+        at = qMax(at, m_operations.constLast().at + 1);
+    m_operations.append(Operation{s, at, source});
+    while (m_operations.size() > kOperationsKept)
+        m_operations.removeFirst();
+}
+
+bool PcSwitchCard::power(int s, const QString &source)
+{
+    const bool locked = m_lock == 1 && source != QLatin1String("button"); // the lock guards remote commands
+    bool done = false;
     switch (s) {
     case 1: // shut down: the card presses the button briefly; the PC closes its programs
         if (locked || !m_pcOn || m_closing)
             break;
         ++m_pcGeneration;
         beginShutdown(false, 0);
+        done = true;
         break;
     case 2: // power on
         if (locked || m_pcOn)
             break;
         ++m_pcGeneration;
         powerOn(1000);
+        done = true;
         break;
     case 3: // restart
         if (locked || !m_pcOn || m_closing)
@@ -336,24 +389,43 @@ bool PcSwitchCard::command(const QString &code, const QJsonObject &m)
             publishStatus();
         });
         later(kBootMs, [this] { clientUp(); });
+        done = true;
         break;
     case 4: // force off: the card holds the button for four seconds
         if (locked || !m_pcOn)
             break;
         ++m_pcGeneration;
         later(4000, [this] { powerOff(false); });
+        done = true;
         break;
     case 5:
-        m_autoPower = m_autoPower ? 0 : 1;
+        if (source != QLatin1String("button"))
+            m_autoPower = m_autoPower ? 0 : 1;
         break;
     case 6:
-        m_lock = m_lock ? 0 : 1;
+        if (source != QLatin1String("button"))
+            m_lock = m_lock ? 0 : 1;
         break;
     default:
         break;
     }
+    if (done)
+        noteOperation(s, source);
     publishStatus();
-    return true;
+    return done;
+}
+
+void PcSwitchCard::onOnline(bool online)
+{
+    if (!online || !m_mainsCut)
+        return;
+    m_mainsCut = false;
+    if (m_autoPower == 1 && !m_pcOn) {
+        ++m_pcGeneration;
+        powerOn(1000);
+        noteOperation(5, QStringLiteral("mains"));
+        publishStatus();
+    }
 }
 
 void PcSwitchCard::powerOn(int delayMs)

@@ -113,10 +113,28 @@ protected:
     // counting from those seconds, so that the stuck-shutdown hint and the countdown before the
     // card gives up can be seen (without the key a hanging shutdown ends and the PC recovers);
     // "clientVersion": the version the PC client reports (absent: the fleet's), "1.0.0.2" brings
-    // the application's update hint.
+    // the application's update hint; "homekit": true puts the card into HomeKit mode (its status
+    // carries "hm" 1 until the application clears the pairing), false takes it out; "button": a
+    // switch code (2 on, 1 shut down, 3 restart, 4 force off) presses the card's own button once;
+    // "mainsReturn": true cuts the mains and brings it back (the card restarts and, with power-on
+    // at mains return set, powers the PC on); "bindClient": true binds the PC client again after
+    // it was unbound. "homekit" absent leaves the mode as it is.
     void controlKind(const QJsonObject &settings) override;
+    void onOnline(bool online) override;
 
 private:
+    // One power operation the card carried out, as its status names it ("ops").
+    struct Operation
+    {
+        int s = 0;
+        qint64 at = 0; // milliseconds since 1970
+        QString src;   // "app", "job", "button" or "mains"
+    };
+    static constexpr int kOperationsKept = 8;
+    // Carries out a switch code; answers whether it was carried out (a locked card, a PC already
+    // in that state, or a code that is no power operation changes nothing).
+    bool power(int s, const QString &source);
+    void noteOperation(int s, const QString &source);
     void powerOn(int delayMs);
     void powerOff(bool graceful);
     void clientUp();
@@ -141,6 +159,8 @@ private:
     bool m_clientUnbound = false; // the PC client unbound itself and stays off the broker
     QString m_fleetClientVersion;
     int m_pcGeneration = 0; // invalidates delayed PC steps when a new command overrides them
+    QList<Operation> m_operations;
+    bool m_mainsCut = false; // the mains came back: the next connection may power the PC on
 };
 
 } // namespace devicesim

@@ -2,6 +2,9 @@
 
 #include "core/ControllerRegistry.h"
 #include "devices/pcswitch/PCSWController.h"
+#include "devices/pcswitch/client/PCSWClientController.h"
+#include "devices/pcswitch/homekit/PCSWHomeKitController.h"
+#include "devices/pcswitch/log/PCSWLogController.h"
 
 namespace {
 
@@ -12,6 +15,15 @@ CommonController *pcswController()
     if (PCSWController *found = ControllerRegistry::instance().find<PCSWController>())
         return found;
     return new PCSWController;
+}
+
+// The settings screen sends its test commands through the card's screen controller when that is
+// open, through a device controller of its own otherwise.
+CommonController *settingController()
+{
+    if (PCSWController *found = ControllerRegistry::instance().find<PCSWController>())
+        return found;
+    return new SensorController;
 }
 
 } // namespace
@@ -37,7 +49,23 @@ DeviceKind pcswKind()
                        RouteNode{QStringLiteral("/history"),
                                  modulePage(QStringLiteral("devices/pcswitch/details/PcHistoryView.qml")),
                                  {},
-                                 pcswController}}},
+                                 pcswController},
+                       RouteNode{QStringLiteral("/setting"),
+                                 modulePage(QStringLiteral("devices/pcswitch/settings/PCSWSettingView.qml")),
+                                 {},
+                                 settingController},
+                       RouteNode{QStringLiteral("/client_unbind"),
+                                 modulePage(QStringLiteral("devices/pcswitch/client/PCSWClientView.qml")),
+                                 {},
+                                 [] { return new PCSWClientController; }},
+                       RouteNode{QStringLiteral("/homekit"),
+                                 modulePage(QStringLiteral("devices/pcswitch/homekit/PCSWHomeKitView.qml")),
+                                 {},
+                                 [] { return new PCSWHomeKitController; }},
+                       RouteNode{QStringLiteral("/log"),
+                                 modulePage(QStringLiteral("devices/pcswitch/log/PcswLogView.qml")),
+                                 {},
+                                 [] { return new PCSWLogController; }}}},
         };
     };
     return kind;

@@ -31,8 +31,6 @@ const QStringList &routesToCome()
         QStringLiteral("/home/room"),
         QStringLiteral("/home/room/device_bind"),
         QStringLiteral("/sensor/pc_monitor"),
-        QStringLiteral("/sensor/pcsw/homekit"),
-        QStringLiteral("/sensor/pcsw/setting"),
         QStringLiteral("/sensor/setting/device_icons"),
         QStringLiteral("/sensor/setting/netinfo"),
         QStringLiteral("/sensor/setting/ota"),
