@@ -26,7 +26,11 @@ QJsonObject defaults()
         {"homekitCode", QStringLiteral("111-22-333")},
         {"fileServer", QString()},
         {"officeSite", QStringLiteral(VANDU_OFFICE_SITE)},
-        {"web", QJsonObject{}},
+        // The maker's pages the PC monitor screens open; a configuration file names its own.
+        {"web",
+         QJsonObject{{"pcClientDownload", QStringLiteral(VANDU_OFFICE_SITE "/pcclient")},
+                     {"pcClientUpdate", QStringLiteral(VANDU_OFFICE_SITE "/pcclient")},
+                     {"pcswCard", QStringLiteral(VANDU_OFFICE_SITE "/pcSw3")}}},
         {"dataDir", QString()},
     };
 }

@@ -30,7 +30,7 @@ const QStringList &routesToCome()
         QStringLiteral("/common/permission_manage"),
         QStringLiteral("/home/room"),
         QStringLiteral("/home/room/device_bind"),
-        QStringLiteral("/sensor/pc_monitor"),
+        QStringLiteral("/sensor/pcsw/client_unbind"),
         QStringLiteral("/sensor/pcsw/homekit"),
         QStringLiteral("/sensor/pcsw/setting"),
         QStringLiteral("/sensor/setting/device_icons"),

@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vandu
+
+// The 60-pixel strip under the PC monitor's title: the device icon (tap: choose another icon) and
+// at the right the state line: the running time in the digital font while the PC client reports
+// it, "..." before that, and the offline notice with the last time seen.
+Item {
+    id: strip
+
+    property PCSWController pc: null
+    readonly property var device: pc ? pc.device : null
+    readonly property bool running: pc !== null && pc.upSeconds >= 1
+
+    implicitHeight: 60
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 12
+
+        Item {
+            objectName: "deviceIcon"
+            // Shared with the home card's icon, so that it can move between card and screen.
+            readonly property string heroTag: "deviceId_" + (strip.device ? strip.device.id : 0)
+            Layout.preferredWidth: 40
+            Layout.preferredHeight: 40
+            Layout.alignment: Qt.AlignVCenter
+            ImageUtilsIcon {
+                anchors.fill: parent
+                name: strip.device ? strip.device.myIcon : ""
+                size: 40
+            }
+            TapHandler {
+                onTapped: Navigator.open("/sensor/setting/device_icons", strip.device,
+                                         function (result) { strip.pc.applyIconResult(result) })
+            }
+        }
+
+        Item { Layout.fillWidth: true }
+
+        Row {
+            objectName: "stateLine"
+            Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
+            Layout.maximumWidth: strip.width - 100
+            spacing: 0
+            clip: true
+            Label {
+                objectName: "stateText"
+                anchors.baseline: runTime.visible ? runTime.baseline : undefined
+                text: strip.pc ? strip.pc.stateText + (strip.running ? ": " : "") : ""
+                color: strip.running || !strip.pc ? PcswTone.grey : PcswTone.of(strip.pc.stateColor)
+                font.pixelSize: 12
+                elide: Text.ElideRight
+                width: Math.min(implicitWidth, strip.width - 100 - (runTime.visible ? runTime.implicitWidth : 0))
+            }
+            Label {
+                id: runTime
+                objectName: "runTime"
+                visible: strip.running
+                text: strip.pc && strip.running ? strip.pc.coverRunTime(strip.pc.upSeconds) : ""
+                color: PcswTone.grey
+                font.family: ThemeState.digiFontFamily
+                font.pixelSize: 18
+            }
+        }
+    }
+}
