@@ -4,6 +4,7 @@
 #include "ApiDevice.h"
 #include "ApiHome.h"
 #include "ApiJob.h"
+#include "ApiPcMonitor.h"
 #include "ApiPublic.h"
 #include "Crypto.h"
 #include "Params.h"
@@ -72,6 +73,7 @@ CloudService::CloudService(CloudConfig config, QObject *parent)
     addHandler(std::make_unique<ApiHome>(*this));
     addHandler(std::make_unique<ApiPublic>(*this));
     addHandler(std::make_unique<ApiJob>(*this));
+    addHandler(std::make_unique<ApiPcMonitor>(*this));
 }
 
 CloudService::~CloudService() = default;
