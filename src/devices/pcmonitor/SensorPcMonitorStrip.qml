@@ -41,24 +41,26 @@ Item {
 
         Item { Layout.fillWidth: true }
 
-        Row {
+        RowLayout {
             objectName: "stateLine"
+            Layout.fillWidth: false
             Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
             Layout.maximumWidth: strip.width - 100
             spacing: 0
             clip: true
             Label {
                 objectName: "stateText"
-                anchors.baseline: runTime.visible ? runTime.baseline : undefined
+                Layout.alignment: Qt.AlignBaseline
+                Layout.maximumWidth: strip.width - 100 - (runTime.visible ? runTime.implicitWidth : 0)
                 text: strip.pc ? strip.pc.stateText + (strip.running ? ": " : "") : ""
                 color: strip.running || !strip.pc ? PcswTone.grey : PcswTone.of(strip.pc.stateColor)
                 font.pixelSize: 12
                 elide: Text.ElideRight
-                width: Math.min(implicitWidth, strip.width - 100 - (runTime.visible ? runTime.implicitWidth : 0))
             }
             Label {
                 id: runTime
                 objectName: "runTime"
+                Layout.alignment: Qt.AlignBaseline
                 visible: strip.running
                 text: strip.pc && strip.running ? strip.pc.coverRunTime(strip.pc.upSeconds) : ""
                 color: PcswTone.grey

@@ -7,6 +7,7 @@
 
 #include "account/UserController.h"
 #include "app/MyApp.h"
+#include "cloud/HttpsUtils.h"
 #include "controls/ToastLayer.h"
 #include "core/Config.h"
 #include "core/ControllerRegistry.h"
@@ -143,6 +144,34 @@ private Q_SLOTS:
         QVERIFY(!pc->showOs());
         // Back on (restart 8 s, the stack's shutdown 30 s), with the client reporting again.
         QTRY_VERIFY_WITH_TIMEOUT(pc->online() && pc->clientOnline() && pc->showOs(), 90000);
+    }
+
+    // The cloud's answers to names it refuses: 203 with a reason for what the user can mend, 400
+    // for a request the application never sends.
+    void bindRefusals_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("code");
+        QTest::newRow("name in use") << QJsonObject{{"deviceName", "办公电脑"}, {"productName", "pcHealth1"}} << 203;
+        QTest::newRow("blank name") << QJsonObject{{"deviceName", "   "}, {"productName", "pcHealth1"}} << 203;
+        QTest::newRow("name too long") << QJsonObject{{"deviceName", QString(33, QLatin1Char('x'))},
+                                                      {"productName", "pcHealth1"}}
+                                       << 203;
+        QTest::newRow("line break in the name")
+            << QJsonObject{{"deviceName", "a\nb"}, {"productName", "pcHealth1"}} << 203;
+        QTest::newRow("not a PC monitor") << QJsonObject{{"deviceName", "新电脑"}, {"productName", "outlet1"}} << 400;
+        QTest::newRow("no product") << QJsonObject{{"deviceName", "新电脑"}} << 400;
+        QTest::newRow("name not a text") << QJsonObject{{"deviceName", 5}, {"productName", "pcHealth1"}} << 400;
+    }
+
+    void bindRefusals()
+    {
+        QFETCH(QJsonObject, body);
+        QFETCH(int, code);
+        const Reply r = call(m_stack, "device/device_pc_health_bind", body, m_token, HttpsUtils::paramText(body));
+        QCOMPARE(r.code(), code);
+        if (code == 203)
+            QVERIFY(!r.json.value("msg").toString().isEmpty());
     }
 
     // Binding by name: the list holds the new monitor, which comes online and reports by itself.
