@@ -161,7 +161,9 @@ QString Config::officeSite()
 }
 QString Config::webPage(const QString &name)
 {
-    return env().value("web").toObject().value(name).toString();
+    // A configuration file that names some pages keeps the build's address of the others.
+    const QJsonValue page = env().value("web").toObject().value(name);
+    return page.isString() ? page.toString() : defaults().value("web").toObject().value(name).toString();
 }
 QString Config::dataDir()
 {

@@ -7,6 +7,7 @@
 #include "account/UserController.h"
 #include "controls/ToastLayer.h"
 #include "core/CacheUtils.h"
+#include "core/Config.h"
 #include "core/ControllerRegistry.h"
 #include "core/LocaleState.h"
 #include "core/Navigator.h"
@@ -390,6 +391,35 @@ private Q_SLOTS:
         QCOMPARE(m_cloud.requestsTo("device/device_list_v2").isEmpty(), !reloaded);
         nav->reset();
         registry.reset();
+    }
+
+    // The maker's pages the screens open: a configuration file's own, the build's for the others.
+    void webPages_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("named in the file") << "pcClientUpdate"
+                                           << "https://example.test/update";
+        QTest::newRow("not named: the build's") << "pcClientDownload" << VANDU_OFFICE_SITE "/pcclient";
+        QTest::newRow("power-switch card") << "pcswCard" << VANDU_OFFICE_SITE "/pcSw3";
+        QTest::newRow("no such page") << "nothing"
+                                      << "";
+    }
+
+    void webPages()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        const QJsonValue before = Config::env().value("web");
+        QTemporaryDir dir;
+        QFile file(dir.filePath("config.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject{{"web", QJsonObject{{"pcClientUpdate", "https://example.test/update"}}}})
+                       .toJson());
+        file.close();
+        QCOMPARE(Config::load(file.fileName()), QString());
+        QCOMPARE(Config::webPage(name), address);
+        Config::set(QStringLiteral("web"), before);
     }
 };
 
