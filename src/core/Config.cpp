@@ -26,10 +26,12 @@ QJsonObject defaults()
         {"homekitCode", QStringLiteral("111-22-333")},
         {"fileServer", QString()},
         {"officeSite", QStringLiteral(VANDU_OFFICE_SITE)},
-        // The maker's pages whose defaults follow the web site; the others come with the deployment.
+        // The maker's pages whose defaults follow the web site; a configuration file names its own.
         {"web",
          QJsonObject{{"productWiki", QStringLiteral(VANDU_OFFICE_SITE "/wiki")},
-                     {"pcClientDownload", QStringLiteral(VANDU_OFFICE_SITE "/pcclient")}}},
+                     {"pcClientDownload", QStringLiteral(VANDU_OFFICE_SITE "/pcclient")},
+                     {"pcClientUpdate", QStringLiteral(VANDU_OFFICE_SITE "/pcclient")},
+                     {"pcswCard", QStringLiteral(VANDU_OFFICE_SITE "/pcSw3")}}},
         {"dataDir", QString()},
     };
 }
@@ -160,7 +162,9 @@ QString Config::officeSite()
 }
 QString Config::webPage(const QString &name)
 {
-    return env().value("web").toObject().value(name).toString();
+    // A configuration file that names some pages keeps the build's address of the others.
+    const QJsonValue page = env().value("web").toObject().value(name);
+    return page.isString() ? page.toString() : defaults().value("web").toObject().value(name).toString();
 }
 QString Config::dataDir()
 {

@@ -37,6 +37,7 @@ bool CloudConfig::load(const QString &file, CloudConfig *out, QString *error)
     c.latestAppVersion = o.value("latestAppVersion").toString(c.latestAppVersion);
     c.readyFile = o.value("readyFile").toString();
     c.fleetFile = o.value("fleetFile").toString();
+    c.spawnDir = o.value("spawnDir").toString();
     c.accountPasswords = o.value("accountPasswords").toObject();
     if (c.dataDir.isEmpty() || c.passwordFile.isEmpty() || c.aclFile.isEmpty() || c.appSecret.isEmpty()
         || c.factoryKeyFile.isEmpty()) {

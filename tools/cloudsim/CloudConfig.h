@@ -25,6 +25,7 @@ struct CloudConfig
     QString latestAppVersion = QStringLiteral("1.0.0");
     QString readyFile;
     QString fleetFile;
+    QString spawnDir;             // where the device simulator picks up devices made by the cloud (PC monitors)
     QJsonObject accountPasswords; // account key in the fleet → password, for seeding only
 
     static bool load(const QString &file, CloudConfig *out, QString *error);

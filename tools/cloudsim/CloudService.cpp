@@ -5,6 +5,7 @@
 #include "ApiHome.h"
 #include "ApiJob.h"
 #include "ApiPcClient.h"
+#include "ApiPcMonitor.h"
 #include "ApiPublic.h"
 #include "Crypto.h"
 #include "Params.h"
@@ -76,6 +77,7 @@ CloudService::CloudService(CloudConfig config, QObject *parent)
     auto pcClients = std::make_unique<ApiPcClient>(*this);
     m_pcClients = pcClients.get();
     addHandler(std::move(pcClients));
+    addHandler(std::make_unique<ApiPcMonitor>(*this));
 }
 
 CloudService::~CloudService() = default;

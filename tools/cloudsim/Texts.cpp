@@ -51,6 +51,7 @@ const Entry kTexts[] = {
     {"deviceUnknown",     "设备不存在",                      "No such device"},
     {"deviceNotYours",    "无权操作该设备",                    "You may not change this device"},
     {"deviceNameBad",     "设备名称长度应为1到32个字符",         "A device name has 1 to 32 characters"},
+    {"deviceNameTaken",   "已有同名设备，请换一个名称",          "You already have a device of this name, please choose another"},
     {"deviceNotReg",      "设备尚未注册",                     "The device has not registered yet"},
     {"deviceTaken",       "设备已被其他账号绑定",               "The device is bound to another account"},
     {"productBad",        "产品型号不匹配",                    "The product does not match the device"},

@@ -141,8 +141,16 @@ QJsonObject PcMonitorDevice::status()
                        {"ut", uptimeSeconds()}};
 }
 
+void PcMonitorDevice::onOnline(bool online)
+{
+    if (online)
+        m_goingDown = false;
+}
+
 bool PcMonitorDevice::command(const QString &code, const QJsonObject &m)
 {
+    if (m_goingDown)
+        return true;
     if (code != QLatin1String("SW"))
         return false;
     const int s = m.value("s").toInt(0);
@@ -155,7 +163,7 @@ bool PcMonitorDevice::command(const QString &code, const QJsonObject &m)
 
 void PcMonitorDevice::serverMessage(const QJsonObject &m)
 {
-    if (m.value("t").toString() != QLatin1String("M2PC"))
+    if (m_goingDown || m.value("t").toString() != QLatin1String("M2PC"))
         return;
     if (!tokenValid(m, QStringLiteral("M2PC"))) {
         qInfo().noquote() << clientId() << "ignored M2PC with a wrong command token";
@@ -166,6 +174,7 @@ void PcMonitorDevice::serverMessage(const QJsonObject &m)
 
 void PcMonitorDevice::powerCycle(int offMs)
 {
+    m_goingDown = true;
     m_agent.signOff();
     // The computer is gone until it boots again; its client starts with it.
     QTimer::singleShot(500, this, [this, offMs] {

@@ -73,9 +73,12 @@ protected:
     bool command(const QString &code, const QJsonObject &message) override;
     void serverMessage(const QJsonObject &message) override;
     QStringList topics() const override;
+    void onOnline(bool online) override;
 
 private:
     void powerCycle(int offMs);
+    // Between a shutdown or restart command and the computer going, nothing answers any more.
+    bool m_goingDown = false;
     PcTelemetry m_telemetry{true};
     PcClientAgent m_agent;
     QElapsedTimer m_pcBoot;

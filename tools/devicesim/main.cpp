@@ -165,6 +165,46 @@ int main(int argc, char *argv[])
         apply();
     }
 
+    // Devices the cloud makes (a PC monitor bound by name): one file per device, <chipId>.json,
+    // replaced as a whole, holding the device's fleet entry. Each starts once and stays.
+    const QString spawnDir = cfg.value("spawnDir").toString();
+    if (!spawnDir.isEmpty() && QDir().mkpath(spawnDir)) {
+        auto *watcher = new QFileSystemWatcher(QStringList{spawnDir}, &app);
+        auto spawned = std::make_shared<QSet<QString>>();
+        for (SimDevice *dev : std::as_const(fleetDevices))
+            spawned->insert(dev->chipId());
+        auto pickUp = [spawnDir, spawned, ctx, &app, &running] {
+            const QDir dir(spawnDir);
+            // At most this many new devices at a time: a runaway writer cannot flood the broker.
+            constexpr int kMaxPerPass = 16;
+            int started = 0;
+            for (const QFileInfo &info : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+                if (started >= kMaxPerPass)
+                    break;
+                if (spawned->contains(info.baseName()))
+                    continue;
+                QFile f(info.filePath());
+                if (!f.open(QIODevice::ReadOnly) || f.size() > 65536)
+                    continue;
+                const QJsonObject d = QJsonDocument::fromJson(f.readAll()).object();
+                spawned->insert(info.baseName());
+                if (d.value("chipId").toString() != info.baseName() || d.value("kind").toString() != "pcmonitor") {
+                    qWarning().noquote() << "devicesim: spawn file" << info.fileName() << "is not a PC monitor";
+                    continue;
+                }
+                SimDevice *dev = makeDevice(d, ctx, &app);
+                if (!dev)
+                    continue;
+                qInfo().noquote() << "devicesim: new device" << d.value("productName").toString() << info.baseName();
+                running << dev;
+                dev->start();
+                ++started;
+            }
+        };
+        QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, &app, pickUp);
+        pickUp();
+    }
+
     vandutools::quitOnSignals();
     const int rc = QCoreApplication::exec();
     for (SimDevice *dev : std::as_const(running))

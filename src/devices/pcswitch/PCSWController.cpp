@@ -308,7 +308,9 @@ void PCSWController::foldPcMonitor(const SubDataModel::Values &values)
         foldClientMessage(latest, latest.contains(QStringLiteral("v")) || latest.contains(QStringLiteral("RAM")));
     blockIsShow();
 
-    // The monitor's state line: running time while the client reports it, "..." before.
+    // The monitor's state line: running time while the client reports it, "..." before. A status
+    // or thumbnail between two summaries carries no running time and keeps the last one, so the
+    // line does not flicker to "..." while the PC client is reporting.
     if (!m_online) {
         QString line = LocaleState::tr(QStringLiteral("设备已离线"));
         if (values.lastTime > 1640966400000LL)
@@ -321,7 +323,7 @@ void PCSWController::foldPcMonitor(const SubDataModel::Values &values)
         if (!up.isEmpty() && up.first().isDouble()) {
             assign(m_upSeconds, qint64(up.first().toDouble()), State);
             assign(m_stateText, LocaleState::tr(QStringLiteral("开机时长")), State);
-        } else if (!latest.contains(QStringLiteral("Uptime")) && code != QLatin1String("PC2M")) {
+        } else if (!m_clientOnline || m_upSeconds < 1) {
             assign(m_upSeconds, qint64(0), State);
             assign(m_stateText, QStringLiteral("..."), State);
         }

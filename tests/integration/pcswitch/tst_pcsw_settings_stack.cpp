@@ -144,22 +144,13 @@ private Q_SLOTS:
         LocaleState::instance()->setLanguage(QStringLiteral("zh"));
         MyApp::installRoutes();
 
-        auto &registry = ControllerRegistry::instance();
-        registry.setFrameScheduler([](std::function<void()>) {});
-        m_user = registry.put<UserController>(new UserController(nullptr), true);
-        m_home = registry.put<HomeController>(new HomeController(nullptr), true);
-        m_home->onReady();
-
-        const Reply r =
-            call(m_stack, "user/signin",
-                 {{"telphone", m_stack.demo.phone}, {"password", m_stack.demo.password}, {"device", QJsonObject{}}});
-        QCOMPARE(r.code(), 200);
-        m_token = r.body().toObject().value("token").toString();
-        m_brokerUser = r.body().toObject().value("auth").toObject().value("user").toString();
-        m_brokerPass = r.body().toObject().value("auth").toObject().value("pass").toString();
-        QSignalSpy loaded(m_home, &HomeController::dataListLoaded);
-        QVERIFY(m_user->updateUserInfo(r.body().toObject()));
-        QVERIFY(!loaded.isEmpty() || loaded.wait(15000));
+        AppSession app;
+        QCOMPARE(signInApplication(m_stack, m_stack.demo, app), QString());
+        m_user = app.user;
+        m_home = app.home;
+        m_token = app.record.value("token").toString();
+        m_brokerUser = app.record.value("auth").toObject().value("user").toString();
+        m_brokerPass = app.record.value("auth").toObject().value("pass").toString();
         for (const DeviceModel &d : m_home->devices()) {
             if (d.type == QLatin1String("BOOT_SWITCH") && d.share == 0)
                 m_card = d;

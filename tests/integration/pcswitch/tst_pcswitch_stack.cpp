@@ -71,20 +71,10 @@ private Q_SLOTS:
         LocaleState::instance()->setLanguage(QStringLiteral("zh"));
         MyApp::installRoutes();
 
-        auto &registry = ControllerRegistry::instance();
-        registry.setFrameScheduler([](std::function<void()>) {});
-        m_user = registry.put<UserController>(new UserController(nullptr), true);
-        m_home = registry.put<HomeController>(new HomeController(nullptr), true);
-        m_home->onReady();
-
-        const Reply r =
-            call(m_stack, "user/signin",
-                 {{"telphone", m_stack.demo.phone}, {"password", m_stack.demo.password}, {"device", QJsonObject{}}});
-        QCOMPARE(r.code(), 200);
-        QSignalSpy loaded(m_home, &HomeController::dataListLoaded);
-        QVERIFY(m_user->updateUserInfo(r.body().toObject()));
-        QVERIFY(!loaded.isEmpty() || loaded.wait(15000));
-        QCOMPARE(loaded.first().first().toInt(), 200);
+        AppSession app;
+        QCOMPARE(signInApplication(m_stack, m_stack.demo, app), QString());
+        m_user = app.user;
+        m_home = app.home;
         for (const DeviceModel &d : m_home->devices()) {
             if (d.type == QLatin1String("BOOT_SWITCH") && d.share == 0)
                 m_card = d;

@@ -1,7 +1,12 @@
 #pragma once
 
 #include "StackClient.h"
+#include "account/UserController.h"
 #include "core/Config.h"
+#include "core/ControllerRegistry.h"
+#include "home/HomeController.h"
+
+#include <QSignalSpy>
 
 namespace stacktest {
 
@@ -11,6 +16,34 @@ inline QString applyStackConfig(const Stack &s)
 {
     const QString error = Config::load(s.dir + QStringLiteral("/app/config.json"));
     return error.isEmpty() ? Config::installTrust() : error;
+}
+
+// The application's session and home, registered as the application registers them.
+struct AppSession
+{
+    UserController *user = nullptr;
+    HomeController *home = nullptr;
+    QJsonObject record; // the sign-in answer's user record (token, broker account, …)
+};
+
+// Registers the session and the home, signs the account in over the cloud and waits for the
+// home's device list. Answers an error text, empty on success.
+inline QString signInApplication(const Stack &s, const Account &a, AppSession &app)
+{
+    auto &registry = ControllerRegistry::instance();
+    registry.setFrameScheduler([](std::function<void()>) {});
+    app.user = registry.put<UserController>(new UserController(nullptr), true);
+    app.home = registry.put<HomeController>(new HomeController(nullptr), true);
+    app.home->onReady();
+    if (signInToken(s, a, &app.record).isEmpty())
+        return QStringLiteral("the cloud refused the sign-in");
+    QSignalSpy loaded(app.home, &HomeController::dataListLoaded);
+    if (!app.user->updateUserInfo(app.record))
+        return QStringLiteral("the session refused the user record");
+    if (loaded.isEmpty() && !loaded.wait(15000))
+        return QStringLiteral("the device list did not load");
+    const int code = loaded.first().first().toInt();
+    return code == 200 ? QString() : QStringLiteral("the device list answered %1").arg(code);
 }
 
 } // namespace stacktest

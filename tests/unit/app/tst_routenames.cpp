@@ -30,7 +30,6 @@ const QStringList &routesToCome()
         QStringLiteral("/common/permission_manage"),
         QStringLiteral("/home/room"),
         QStringLiteral("/home/room/device_bind"),
-        QStringLiteral("/sensor/pc_monitor"),
         QStringLiteral("/sensor/setting/device_icons"),
         QStringLiteral("/sensor/setting/netinfo"),
         QStringLiteral("/sensor/setting/ota"),

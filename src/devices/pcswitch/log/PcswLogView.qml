@@ -65,6 +65,8 @@ VPage {
             function onLoadFinished(success, noMore) { list.finishLoad(success, noMore) }
         }
 
+        // The list's header cannot be a bound component in Qt 6.4 (see docs/architecture.md).
+        // qmllint disable unqualified
         header: Item {
             width: list.width
             height: page.log && page.log.listStatus !== PCSWLogController.Content ? 200 : 8
@@ -87,5 +89,6 @@ VPage {
         delegate: PcswLogRow {
             width: list.width
         }
+        // qmllint enable unqualified
     }
 }

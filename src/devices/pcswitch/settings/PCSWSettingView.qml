@@ -116,6 +116,8 @@ VPage {
         }
     }
 
+    // Loaded by a Loader, so not a bound component (Qt 6.4; see docs/architecture.md).
+    // qmllint disable unqualified
     Component {
         id: fullBlock
         SettingBlockView {
@@ -132,4 +134,5 @@ VPage {
             argument: page.argument
         }
     }
+    // qmllint enable unqualified
 }

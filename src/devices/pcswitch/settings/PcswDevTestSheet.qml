@@ -13,6 +13,8 @@ MyShowModalBottomSheet {
     title: "功能测试"
     sheetHeight: 170
 
+    // Loaded by the sheet's Loader, so not a bound component (Qt 6.4; see docs/architecture.md).
+    // qmllint disable unqualified
     content: Component {
         Item {
             RowLayout {
@@ -43,4 +45,5 @@ MyShowModalBottomSheet {
             }
         }
     }
+    // qmllint enable unqualified
 }
