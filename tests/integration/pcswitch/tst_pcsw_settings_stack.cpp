@@ -174,7 +174,7 @@ private Q_SLOTS:
     {
         PCSWLogController *log = open<PCSWLogController>();
         int cleaned = 0;
-        log->cleanHistroyData([&cleaned](int code) { cleaned = code; });
+        log->cleanHistoryData([&cleaned](int code) { cleaned = code; });
         QTRY_COMPARE_WITH_TIMEOUT(cleaned, 200, 15000);
         QVERIFY(cloudLog().isEmpty());
 
@@ -220,7 +220,7 @@ private Q_SLOTS:
         PCSWLogController *log = open<PCSWLogController>();
         QVERIFY(!log->entries().isEmpty());
         int cleaned = 0;
-        log->cleanHistroyData([&cleaned](int code) { cleaned = code; });
+        log->cleanHistoryData([&cleaned](int code) { cleaned = code; });
         QTRY_COMPARE_WITH_TIMEOUT(cleaned, 200, 15000);
         QVERIFY(log->entries().isEmpty());
         QCOMPARE(log->listStatus(), int(PCSWLogController::Empty));

@@ -434,7 +434,7 @@ private Q_SLOTS:
         });
         PCSWLogController *c = open();
         int answered = 0;
-        c->cleanHistroyData([&answered](int got) { answered = got; });
+        c->cleanHistoryData([&answered](int got) { answered = got; });
         QTRY_COMPARE_WITH_TIMEOUT(answered, code, 10000);
         const auto calls = m_cloud.requestsTo("device/device_clean_log_history");
         QCOMPARE(calls.size(), 1);

@@ -186,7 +186,7 @@ void PCSWLogController::getNetData(const QString &direction, const CodeCallback 
                       {.context = this});
 }
 
-void PCSWLogController::cleanHistroyData(const CodeCallback &done)
+void PCSWLogController::cleanHistoryData(const CodeCallback &done)
 {
     const QJsonObject body{{"deviceToken", m_device.token}, {"product", m_device.productName}};
     QPointer<PCSWLogController> self = this;

@@ -48,8 +48,8 @@ public:
     // One page from the cloud in the direction; done gets the answer's code.
     void getNetData(const QString &direction, const CodeCallback &done);
     Q_INVOKABLE void getCacheData(bool reload = false);
-    Q_INVOKABLE void cleanHistroyData() { cleanHistroyData({}); }
-    void cleanHistroyData(const CodeCallback &done);
+    Q_INVOKABLE void cleanHistoryData() { cleanHistoryData({}); }
+    void cleanHistoryData(const CodeCallback &done);
 
     // The cursor a page in the direction starts from: 0 for an empty log, else the newest entry's
     // id for "refresh" and the oldest one's for "load".

@@ -14,7 +14,7 @@ VPage {
     function confirmClean() {
         return confirmComponent.createObject(page, {
             title: qsTr("确认删除"),
-            handler: function (sheet) { page.log.cleanHistroyData(); sheet.close() }
+            handler: function (sheet) { page.log.cleanHistoryData(); sheet.close() }
         })
     }
 
