@@ -38,11 +38,11 @@ QJsonObject fixtureObject(const QString &name)
 }
 
 // A message by name: "status" and "summary" are fixtures, anything else is JSON text.
-QJsonObject message(const QString &spec)
+QJsonObject message(const QString &text)
 {
-    if (!spec.startsWith(QLatin1Char('{')))
-        return fixtureObject(spec + QStringLiteral(".json"));
-    return QJsonDocument::fromJson(spec.toUtf8()).object();
+    if (!text.startsWith(QLatin1Char('{')))
+        return fixtureObject(text + QStringLiteral(".json"));
+    return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
 // A live-state record fed message by message through the device message protocol's own rules.
@@ -120,16 +120,16 @@ private Q_SLOTS:
                                                            {"cpuLoad", 12.5},         {"ramLoad", 40.1},
                                                            {"showOs", true},          {"upSeconds", 5400},
                                                            {"stateText", "开机时长"}, {"pushAll", 1}};
-        QTest::newRow("six-part windows version meets newWindows 1.0.0")
+        QTest::newRow("six-number windows version meets newWindows 1.0.0")
             << "pcHealth1" << monitor << QStringList{"status", win6}
             << QVariantMap{{"clientOutdated", false}, {"cpuLoad", 12.5}};
-        QTest::newRow("six-part windows version below newWindows 1.0.0")
+        QTest::newRow("six-number windows version below newWindows 1.0.0")
             << "pcHealth1" << monitor << QStringList{"status", win6old}
             << QVariantMap{{"clientOutdated", true}, {"requiredVersion", "1.0.0"}, {"cpuLoad", -1.0}};
-        QTest::newRow("four-part 1.0.0.2 below windows 1.0.0.3")
+        QTest::newRow("four-number 1.0.0.2 below windows 1.0.0.3")
             << "pcHealth1" << monitor << QStringList{"status", win4old}
             << QVariantMap{{"clientOutdated", true}, {"requiredVersion", "1.0.0.3"}, {"cpuLoad", -1.0}};
-        QTest::newRow("four-part 1.0.0.3 meets windows")
+        QTest::newRow("four-number 1.0.0.3 meets windows")
             << "pcHealth1" << monitor << QStringList{"status", win4} << QVariantMap{{"clientOutdated", false}};
         QTest::newRow("card fold knows no newWindows")
             << "pcSw3" << card << QStringList{"status", win6}
