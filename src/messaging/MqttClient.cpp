@@ -1,5 +1,6 @@
 #include "messaging/MqttClient.h"
 
+#include <QFile>
 #include <QHash>
 #include <QMetaObject>
 #include <QMutex>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <mqtt/async_client.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
 #include <deque>
@@ -102,28 +104,66 @@ QStringList topicsOf(const mqtt::token &token)
     return out;
 }
 
-// The CAs a broker certificate may chain to: the system's trust store as Qt knows it on every
-// platform (OpenSSL's own default paths are empty on Windows and macOS) plus the configured extra CA.
-// Written once per run and CA file into a private file that Paho reads.
-QString trustBundle(const QString &extraCaFile)
+// Where the system's CAs are kept as one PEM file: OpenSSL's default certificate file (or the one
+// SSL_CERT_FILE names) on Linux; empty elsewhere.
+QString systemCaFile()
 {
+#if defined(Q_OS_LINUX) && !defined(Q_OS_ANDROID)
+    const QByteArray fromEnv = qgetenv(X509_get_default_cert_file_env());
+    return fromEnv.isEmpty() ? QString::fromLocal8Bit(X509_get_default_cert_file()) : QFile::decodeName(fromEnv);
+#else
+    return {};
+#endif
+}
+
+// The system's CAs as PEM text. Where they are kept as one file it is taken as it is: reading and
+// parsing every certificate of the system's store held the UI for a few hundred milliseconds right
+// after the first frame. Elsewhere (Windows, macOS, the phones, or a Linux without that file) the
+// store is the one Qt knows.
+QByteArray systemCaPem(const QString &systemFile)
+{
+    QFile file(systemFile);
+    if (!systemFile.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        QByteArray pem = file.readAll();
+        if (pem.contains("-----BEGIN CERTIFICATE-----"))
+            return pem;
+    }
+    QByteArray pem;
+    const QList<QSslCertificate> certs = QSslConfiguration::systemCaCertificates();
+    for (const QSslCertificate &c : certs)
+        pem += c.toPem();
+    return pem;
+}
+
+// The file of CAs a broker certificate may chain to: the system's CAs plus the configured extra CA
+// (a private one, such as the local stack's). Paho loads either one trust file or OpenSSL's
+// defaults, so with an extra CA both are written together, once per run and pair of sources, into
+// a private file. Without one, Paho takes OpenSSL's defaults, except where those are empty.
+QString trustFile(const QString &extraCaFile)
+{
+#if defined(Q_OS_LINUX) && !defined(Q_OS_ANDROID)
+    if (extraCaFile.isEmpty())
+        return {};
+#endif
     static QTemporaryDir dir;
     static QHash<QString, QString> written;
-    if (const auto it = written.constFind(extraCaFile); it != written.cend())
+    const QString systemFile = systemCaFile();
+    const QString key = systemFile + QLatin1Char('\n') + extraCaFile;
+    if (const auto it = written.constFind(key); it != written.cend())
         return it.value();
-    QList<QSslCertificate> certs = QSslConfiguration::systemCaCertificates();
-    if (!extraCaFile.isEmpty())
-        certs += QSslCertificate::fromPath(extraCaFile, QSsl::Pem);
-    QByteArray pem;
-    for (const QSslCertificate &c : std::as_const(certs))
-        pem += c.toPem();
+    QByteArray pem = systemCaPem(systemFile);
+    if (!extraCaFile.isEmpty()) {
+        QFile extra(extraCaFile);
+        if (extra.open(QIODevice::ReadOnly))
+            pem += '\n' + extra.readAll();
+    }
     QString path = extraCaFile; // empty: OpenSSL's defaults
     if (dir.isValid() && !pem.isEmpty()) {
         QSaveFile out(dir.filePath(QStringLiteral("trust-%1.pem").arg(written.size())));
         if (out.open(QIODevice::WriteOnly) && out.write(pem) == pem.size() && out.commit())
             path = out.fileName();
     }
-    written.insert(extraCaFile, path);
+    written.insert(key, path);
     return path;
 }
 
@@ -307,11 +347,9 @@ bool MqttClient::open()
             mqtt::ssl_options ssl;
             ssl.set_enable_server_cert_auth(true);
             ssl.set_verify(true); // the certificate must name the host
-            // Paho loads either a given trust file or OpenSSL's defaults, not both: the bundle holds
-            // the system's CAs and the extra one together.
-            const QString bundle = trustBundle(m_options.caFile);
-            if (!bundle.isEmpty())
-                ssl.set_trust_store(bundle.toStdString());
+            const QString trust = trustFile(m_options.caFile);
+            if (!trust.isEmpty())
+                ssl.set_trust_store(trust.toStdString());
             // No TLS error handler: Paho keeps a pointer to the options it was given, which do not
             // outlive connect(), and calls it from its own thread.
             builder.ssl(std::move(ssl));

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -459,6 +460,59 @@ private Q_SLOTS:
         QCOMPARE(received.count(), 1);
         QCOMPARE(app.droppedMessages(), 20);
         QVERIFY(app.isConnected());
+    }
+
+    // The system's trust store counts beside a configured extra CA. The system's store is the file
+    // SSL_CERT_FILE names, holding the broker's CA or a CA that did not sign it.
+    void systemStoreBesideTheExtraCa_data()
+    {
+        QTest::addColumn<bool>("brokerCaInSystemStore");
+        QTest::addColumn<QString>("extraCa"); // "other": a CA that did not sign the broker
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("system store and another extra CA") << true << QStringLiteral("other") << true;
+        QTest::newRow("system store, no extra CA") << true << QString() << true;
+        QTest::newRow("other system store, another extra CA") << false << QStringLiteral("other") << false;
+        QTest::newRow("other system store, the broker's CA as the extra") << false << QStringLiteral("broker") << true;
+    }
+
+    void systemStoreBesideTheExtraCa()
+    {
+        QFETCH(bool, brokerCaInSystemStore);
+        QFETCH(QString, extraCa);
+        QFETCH(bool, connects);
+        QTemporaryDir store;
+        QVERIFY(store.isValid());
+        const QString storeFile = store.filePath(QStringLiteral("system.pem"));
+        QVERIFY(QFile::copy(brokerCaInSystemStore ? m_broker.caFile() : m_broker.rogueCaFile(), storeFile));
+        const QByteArray before = qgetenv("SSL_CERT_FILE");
+        const bool hadBefore = qEnvironmentVariableIsSet("SSL_CERT_FILE");
+        qputenv("SSL_CERT_FILE", QFile::encodeName(storeFile));
+        auto restore = qScopeGuard([&] {
+            if (hadBefore)
+                qputenv("SSL_CERT_FILE", before);
+            else
+                qunsetenv("SSL_CERT_FILE");
+        });
+
+        MqttClient::Options o;
+        o.host = QStringLiteral("127.0.0.1");
+        o.port = m_broker.port();
+        o.clientId = QStringLiteral("app-trust");
+        o.userName = kUser;
+        o.password = kPass;
+        o.caFile = extraCa == QLatin1String("other") ? m_broker.rogueCaFile()
+            : extraCa == QLatin1String("broker")     ? m_broker.caFile()
+                                                     : QString();
+        MqttClient app(o);
+        QSignalSpy failed(&app, &MqttClient::connectFailed);
+        QVERIFY(app.open());
+        if (connects) {
+            QTRY_VERIFY_WITH_TIMEOUT(app.isConnected(), 10000);
+        } else {
+            QVERIFY(failed.wait(10000));
+            QVERIFY(!app.isConnected());
+        }
+        app.close();
     }
 
     // The client library's will goes out when a client vanishes without a goodbye.
