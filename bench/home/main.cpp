@@ -11,6 +11,10 @@
 // alternating, and compared as medians. Peak memory is the process's peak resident set (VmHWM)
 // half a second after that frame. Run offscreen with the software renderer so that both sides draw
 // the same way.
+//
+// VANDU_BENCH_BLOCK=FILE replaces the outlets' card block with that QML file: with EmptyBlock.qml,
+// beside this file, the figure is the card frame's own cost without its block. VANDU_BENCH_TRACE
+// prints where the time of one start goes.
 #include "app/MyApp.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
@@ -192,6 +196,9 @@ int runHome(const QString &dir, bool redraw)
                                           QUrl::fromLocalFile(QStringLiteral(BENCH_HOME_DIR "/ProbeBlock.qml")));
     }
 
+    if (!redraw && !qEnvironmentVariableIsEmpty("VANDU_BENCH_BLOCK"))
+        HomeController::registerHomeBlock(QStringLiteral("POWER_SWITCH"),
+                                          QUrl::fromLocalFile(qEnvironmentVariable("VANDU_BENCH_BLOCK")));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlApplicationEngine engine;
     MyApp app;

@@ -15,7 +15,17 @@ VPage {
         anchors.fill: parent
         currentIndex: root.start ? root.start.tabIndex : 0
         HomeView { objectName: "homeTab" }
-        UserView { objectName: "userTab" }
+        // The user's page is built when its tab is first chosen, not before the home's first
+        // frame, and then kept.
+        Loader {
+            id: userTab
+            objectName: "userTab"
+            readonly property bool shown: root.start !== null && root.start.tabIndex === 1
+            property bool _built: false
+            onShownChanged: if (shown) _built = true
+            active: shown || _built
+            sourceComponent: UserView {}
+        }
     }
 
     footer: TabBar {

@@ -215,40 +215,49 @@ Item {
         y: (list.originY - list.contentY) - height
         visible: root.enableRefresh && y > -height
 
-        Row {
+        // Its content is made the first time it comes into view: a list at rest does not pay for
+        // the busy indicator and its texts.
+        property bool _used: false
+        onVisibleChanged: if (visible) _used = true
+        Loader {
             anchors.centerIn: parent
-            spacing: 10
-            BusyIndicator {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 24
-                height: 24
-                visible: root.refreshState === "working" || root.refreshState === "ready"
-                running: visible
-            }
-            Label {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: !(root.refreshState === "working" || root.refreshState === "ready")
-                text: root.refreshState === "done" ? "✓" : (root.refreshState === "failed" ? "✕" : (root.refreshState === "armed" ? "↑" : "↓"))
-                color: ThemeState.subTextColor
-                font.pixelSize: 16
-            }
-            Column {
-                anchors.verticalCenter: parent.verticalCenter
-                Label {
-                    objectName: "refreshHeaderText"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: root.refreshText(root.refreshState)
-                    color: ThemeState.subTextColor
-                    font.pixelSize: 13
+            active: topIndicator.visible || topIndicator._used
+            // qmllint disable unqualified
+            sourceComponent: Row {
+                spacing: 10
+                BusyIndicator {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 24
+                    height: 24
+                    visible: root.refreshState === "working" || root.refreshState === "ready"
+                    running: visible
                 }
                 Label {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: root.hasRefreshed
-                    text: qsTr("上次刷新时间") + " " + Qt.formatTime(root.lastRefreshTime, "hh:mm")
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: !(root.refreshState === "working" || root.refreshState === "ready")
+                    text: root.refreshState === "done" ? "✓" : (root.refreshState === "failed" ? "✕" : (root.refreshState === "armed" ? "↑" : "↓"))
                     color: ThemeState.subTextColor
-                    font.pixelSize: 10
+                    font.pixelSize: 16
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    Label {
+                        objectName: "refreshHeaderText"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.refreshText(root.refreshState)
+                        color: ThemeState.subTextColor
+                        font.pixelSize: 13
+                    }
+                    Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: root.hasRefreshed
+                        text: qsTr("上次刷新时间") + " " + Qt.formatTime(root.lastRefreshTime, "hh:mm")
+                        color: ThemeState.subTextColor
+                        font.pixelSize: 10
+                    }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -262,33 +271,40 @@ Item {
                                   root._busyBottom() ? root.indicatorHeight : root.bottomPull)
         visible: root.enableLoadMore && y < root.height
 
-        Row {
+        property bool _used: false
+        onVisibleChanged: if (visible) _used = true
+        Loader {
             anchors.centerIn: parent
-            spacing: 10
-            BusyIndicator {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 24
-                height: 24
-                visible: root.loadState === "working" || root.loadState === "ready"
-                running: visible
-            }
-            Column {
-                anchors.verticalCenter: parent.verticalCenter
-                Label {
-                    objectName: "refreshFooterText"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: root.loadText(root.loadState)
-                    color: ThemeState.subTextColor
-                    font.pixelSize: 13
+            active: bottomIndicator.visible || bottomIndicator._used
+            // qmllint disable unqualified
+            sourceComponent: Row {
+                spacing: 10
+                BusyIndicator {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 24
+                    height: 24
+                    visible: root.loadState === "working" || root.loadState === "ready"
+                    running: visible
                 }
-                Label {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: root.hasLoaded && root.loadState !== "noMore"
-                    text: qsTr("上次加载时间") + " " + Qt.formatTime(root.lastLoadTime, "hh:mm")
-                    color: ThemeState.subTextColor
-                    font.pixelSize: 10
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    Label {
+                        objectName: "refreshFooterText"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.loadText(root.loadState)
+                        color: ThemeState.subTextColor
+                        font.pixelSize: 13
+                    }
+                    Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: root.hasLoaded && root.loadState !== "noMore"
+                        text: qsTr("上次加载时间") + " " + Qt.formatTime(root.lastLoadTime, "hh:mm")
+                        color: ThemeState.subTextColor
+                        font.pixelSize: 10
+                    }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -92,7 +92,9 @@ Rectangle {
             Layout.preferredHeight: HomeLayout.nameSpacingFor(card.windowWidth)
         }
 
-        Label {
+        // Text rather than Label: two of these are on every card, and the card sets font and
+        // colour itself.
+        Text {
             objectName: "deviceName"
             Layout.fillWidth: true
             text: card.device ? card.device.deviceName : ""
@@ -103,7 +105,7 @@ Rectangle {
             color: ThemeState.textColor
         }
 
-        Label {
+        Text {
             objectName: "roomLine"
             Layout.fillWidth: true
             text: card.device ? (card.device.share !== 0 ? qsTr("共享设备")

@@ -20,6 +20,9 @@ Item {
     // the start builds only the room shown.
     property bool shown: true
     property bool _wasShown: false
+    // Set a moment after the home's first frame: the page then also prepares the rows just out of
+    // view.
+    property bool warm: true
     onShownChanged: if (shown) _wasShown = true
     Component.onCompleted: if (shown) _wasShown = true
 
@@ -58,6 +61,9 @@ Item {
                 objectName: "roomList"
                 anchors.fill: parent
                 spacing: room.cellSpacing
+                // Only the rows in view are made for the first frame; the rows above and below
+                // (the view's usual 320-pixel margin) follow once the home is warm.
+                listView.cacheBuffer: room.warm ? 320 : 0
                 model: room.rowsShown ? room.devices : null
                 onRefreshRequested: if (room.controller) room.controller.getDataList(true)
 

@@ -181,6 +181,7 @@ Page {
                 // This file is not bound: bound, it fails to build its pages under Qt 6.4.
                 // qmllint disable unqualified
                 shown: index === pages.currentIndex || (home._warm && Math.abs(index - pages.currentIndex) <= 1)
+                warm: home._warm
                 controller: home.controller
                 user: home.user
                 // qmllint enable unqualified

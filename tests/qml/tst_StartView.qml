@@ -31,6 +31,21 @@ Item {
             ctl.onTabChanged(0)
         }
 
+        // The user's page is made when its tab is first chosen, and kept from then on.
+        function test_user_page_made_when_first_shown() {
+            var ctl = StartController
+            ctl.onTabChanged(0)
+            var view = createTemporaryObject(startComp, host)
+            var userTab = findChild(view, "userTab")
+            verify(userTab)
+            compare(userTab.item, null)
+            ctl.onTabChanged(1)
+            verify(userTab.item !== null)
+            var page = userTab.item
+            ctl.onTabChanged(0)
+            verify(userTab.item === page)
+        }
+
         function test_not_found_route_opens_not_found_page() {
             compare(Navigator.depth, 1)
             Navigator.open("/no/such/route")

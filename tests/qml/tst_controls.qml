@@ -329,6 +329,8 @@ Item {
             refreshSpy.target = r
             refreshSpy.clear()
             waitForRendering(r)
+            // A list at rest has not made its indicator's content.
+            compare(findChild(r, "refreshHeaderText"), null)
             pull(r, 160)
             tryCompare(refreshSpy, "count", 1)
             compare(r.refreshState, "working")

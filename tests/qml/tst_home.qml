@@ -242,6 +242,38 @@ Item {
             verify(findChild(roomPage(view, 3), "emptyRoomView").visible)
         }
 
+        // Before the home is warm a room page makes only the rows in view; the rows just below
+        // follow once it is.
+        Component {
+            id: roomComp
+            HomeRoomView {
+                width: 414
+                height: 700
+                controller: HomeController
+                user: UserController
+                tab: ({ text: "", key: "roomtab_0_" })
+                warm: false
+            }
+        }
+
+        function test_rows_out_of_view_follow_when_warm() {
+            signIn()
+            var body = JSON.parse(JSON.stringify(host.listBody))
+            for (var i = 0; i < 40; ++i)
+                body.deviceList.push({ id: 100 + i, productName: "lamp9", deviceName: "灯 " + i, type: "LAMP",
+                                       roomName: "客厅", roomId: 1, chipId: "L" + i, token: "tl" + i, share: 0 })
+            verify(home.formatHomeListData(body))
+            var room = createTemporaryObject(roomComp, host)
+            tryVerify(function () { return findAll(room, "deviceCard").length > 0 })
+            waitForRendering(room)
+            var rowsInView = Math.ceil(room.height / (room.cellHeight + room.cellSpacing))
+            var cold = findAll(room, "deviceCard").length
+            verify(cold <= rowsInView * room.columns, cold + " cards for " + rowsInView + " rows in view")
+            room.warm = true
+            tryVerify(function () { return findAll(room, "deviceCard").length > cold })
+            verify(findAll(room, "deviceCard").length < room.rowCount * room.columns)
+        }
+
         // A card makes its kind block once, keeps it while the home is hidden (the user tab is
         // shown) and gives it the device's live record once there is one.
         function test_cards_keep_their_blocks() {

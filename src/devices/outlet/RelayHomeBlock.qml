@@ -43,35 +43,43 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            RoundButton {
+            // A plain round button: one of these is on every card of the home, where a full
+            // control's cost shows in the start-up.
+            Rectangle {
                 id: power
                 objectName: "blockPower"
+                signal clicked()
+                readonly property bool on: block.switcher !== null && block.switcher.shownOn
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: block.online
                 width: 30
                 height: 30
-                padding: 0
-                readonly property bool on: block.switcher !== null && block.switcher.shownOn
-                background: Rectangle {
-                    radius: width / 2
-                    color: power.on ? ThemeState.primaryColor : "grey"
-                    border.width: block.switcher !== null && block.switcher.pending ? 2 : 0
-                    border.color: ThemeState.textColor
+                radius: width / 2
+                color: power.on ? ThemeState.primaryColor : "grey"
+                opacity: press.pressed ? 0.7 : 1
+                border.width: block.switcher !== null && block.switcher.pending ? 2 : 0
+                border.color: ThemeState.textColor
+                Accessible.role: Accessible.Button
+                Accessible.onPressAction: power.clicked()
+
+                IconImage {
+                    anchors.centerIn: parent
+                    width: 18
+                    height: 18
+                    source: "qrc:/Vandu/assets/images/devices/relay_power.svg"
+                    color: "white"
                 }
-                contentItem: Item {
-                    IconImage {
-                        anchors.centerIn: parent
-                        width: 18
-                        height: 18
-                        source: "qrc:/Vandu/assets/images/devices/relay_power.svg"
-                        color: "white"
-                    }
+                // Takes the press, so that a tap on the button does not also open the device.
+                MouseArea {
+                    id: press
+                    anchors.fill: parent
+                    onClicked: power.clicked()
                 }
                 onClicked: if (block.switcher) block.switcher.toggle()
             }
 
-            Label {
+            Text {
                 objectName: "blockState"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter

@@ -301,6 +301,34 @@ private Q_SLOTS:
             QCOMPARE(button->property("on").toBool(), on);
     }
 
+    // On a home card, a tap on the power button is the button's and stays on the home; a tap
+    // elsewhere on the card opens the device's screen.
+    void homeCardPowerButton()
+    {
+        const DeviceModel d = device("POWER_SWITCH", "outlet1");
+        fromDevice(d, json(R"({"t": "M", "ps": 0})"));
+        auto card = m_kit.make(QUrl(QStringLiteral("qrc:/Vandu/home/HomeDeviceCard.qml")),
+                               {{"device", QVariant::fromValue(d)}, {"controller", QVariant::fromValue(m_home)}},
+                               QSizeF(200, 122));
+        QVERIFY(card);
+        QQuickItem *power = nullptr;
+        QTRY_VERIFY((power = child(card.get(), "blockPower")) && power->isVisible());
+        QSignalSpy tapped(power, SIGNAL(clicked()));
+        const int depth = Navigator::instance()->depth();
+        QTest::mouseClick(m_kit.window(), Qt::LeftButton, {},
+                          power->mapToScene(QPointF(power->width() / 2, power->height() / 2)).toPoint());
+        QCOMPARE(tapped.count(), 1);
+        QCOMPARE(Navigator::instance()->depth(), depth);
+
+        QQuickItem *name = child(card.get(), "deviceName");
+        QVERIFY(name);
+        QTest::mouseClick(m_kit.window(), Qt::LeftButton, {},
+                          name->mapToScene(QPointF(5, name->height() / 2)).toPoint());
+        QTRY_COMPARE(Navigator::instance()->depth(), depth + 1);
+        QCOMPARE(tapped.count(), 1);
+        Navigator::instance()->back();
+    }
+
     void plantHomeBlock()
     {
         const DeviceModel d = device("PLANT", "plant1", 1);
