@@ -12,9 +12,10 @@
 // half a second after that frame. Run offscreen with the software renderer so that both sides draw
 // the same way.
 //
-// VANDU_BENCH_BLOCK=FILE replaces the outlets' card block with that QML file: with EmptyBlock.qml,
-// beside this file, the figure is the card frame's own cost without its block. VANDU_BENCH_TRACE
-// prints where the time of one start goes.
+// VANDU_BENCH_BLOCK=FILE replaces the outlets' card block with that QML file (EmptyBlock.qml, beside
+// this file, draws nothing); VANDU_BENCH_BLOCK=none leaves the cards without a block, which tells
+// the card frame's own cost from its block's. VANDU_BENCH_TRACE prints where the time of one start
+// goes.
 #include "app/MyApp.h"
 #include "core/CacheUtils.h"
 #include "core/Config.h"
@@ -46,7 +47,7 @@ Q_IMPORT_QML_PLUGIN(VanduPlugin)
 namespace {
 
 constexpr int kDevices = 200;
-constexpr int kRounds = 7;
+constexpr int kRounds = 15;
 
 qint64 peakResidentKb()
 {
@@ -196,9 +197,11 @@ int runHome(const QString &dir, bool redraw)
                                           QUrl::fromLocalFile(QStringLiteral(BENCH_HOME_DIR "/ProbeBlock.qml")));
     }
 
-    if (!redraw && !qEnvironmentVariableIsEmpty("VANDU_BENCH_BLOCK"))
+    if (!redraw && !qEnvironmentVariableIsEmpty("VANDU_BENCH_BLOCK")) {
+        const QString block = qEnvironmentVariable("VANDU_BENCH_BLOCK");
         HomeController::registerHomeBlock(QStringLiteral("POWER_SWITCH"),
-                                          QUrl::fromLocalFile(qEnvironmentVariable("VANDU_BENCH_BLOCK")));
+                                          block == QLatin1String("none") ? QUrl() : QUrl::fromLocalFile(block));
+    }
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QQmlApplicationEngine engine;
     MyApp app;

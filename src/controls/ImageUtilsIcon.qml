@@ -50,7 +50,8 @@ Item {
         visible: picture.status === Image.Error
         width: Math.min(root.size, 24)
         height: width
-        source: "qrc:/Vandu/assets/images/error.svg"
+        // Read only when it is shown: every icon on screen would otherwise load and tint it.
+        source: picture.status === Image.Error ? "qrc:/Vandu/assets/images/error.svg" : ""
         color: "#FF5252"
     }
 }

@@ -342,6 +342,9 @@ Item {
             verify(decodeURIComponent(netPicture.source.toString()).indexOf("/app/vandu/icon/net.outlet.png") > 0)
             tryCompare(netPicture, "status", Image.Error)
             verify(findChild(net, "errorIcon").visible)
+            tryCompare(findChild(net, "errorIcon"), "status", Image.Ready)
+            // An icon that loads has not read the error icon at all.
+            compare(String(findChild(logo, "errorIcon").source), "")
             compare(ImageUtils.getAssetImage("AppIcon"), "qrc:/Vandu/assets/images/AppIcon.png")
             verify(ImageUtils.getAssetImage("https://example.invalid/a.png").indexOf("image://vandu/net/") === 0)
         }
