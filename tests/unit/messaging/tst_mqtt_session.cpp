@@ -67,16 +67,22 @@ private:
         return state;
     }
 
-    std::unique_ptr<MqttClient> deviceClient(const QString &id)
+    // A client of the good listener, trusting the broker's CA.
+    MqttClient::Options clientOptions(const QString &id, const QString &user, const QString &password) const
     {
         MqttClient::Options o;
         o.host = QStringLiteral("127.0.0.1");
         o.port = m_broker.port();
         o.clientId = id;
-        o.userName = kDevice;
-        o.password = kDevicePass;
+        o.userName = user;
+        o.password = password;
         o.caFile = m_broker.caFile();
-        auto c = std::make_unique<MqttClient>(o);
+        return o;
+    }
+
+    std::unique_ptr<MqttClient> deviceClient(const QString &id)
+    {
+        auto c = std::make_unique<MqttClient>(clientOptions(id, kDevice, kDevicePass));
         c->open();
         return c;
     }
@@ -426,14 +432,7 @@ private Q_SLOTS:
     // anything copies or parses them, and the messages after them still come through.
     void oversizedMessagesDropped()
     {
-        MqttClient::Options o;
-        o.host = QStringLiteral("127.0.0.1");
-        o.port = m_broker.port();
-        o.clientId = QStringLiteral("app-big");
-        o.userName = kUser;
-        o.password = kPass;
-        o.caFile = m_broker.caFile();
-        MqttClient app(o);
+        MqttClient app(clientOptions(QStringLiteral("app-big"), kUser, kPass));
         QSignalSpy received(&app, &MqttClient::messageReceived);
         QSignalSpy subscribed(&app, &MqttClient::subscribed);
         QVERIFY(app.open());
@@ -494,12 +493,7 @@ private Q_SLOTS:
                 qunsetenv("SSL_CERT_FILE");
         });
 
-        MqttClient::Options o;
-        o.host = QStringLiteral("127.0.0.1");
-        o.port = m_broker.port();
-        o.clientId = QStringLiteral("app-trust");
-        o.userName = kUser;
-        o.password = kPass;
+        MqttClient::Options o = clientOptions(QStringLiteral("app-trust"), kUser, kPass);
         o.caFile = extraCa == QLatin1String("other") ? m_broker.rogueCaFile()
             : extraCa == QLatin1String("broker")     ? m_broker.caFile()
                                                      : QString();
