@@ -1,7 +1,5 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.impl
-import QtQuick.Layouts
 import Vandu
 
 // The home card's block of a one-relay device: its icon on the left and, at the right end, a small
@@ -20,79 +18,66 @@ Item {
 
     implicitHeight: 45
 
-    RowLayout {
-        anchors.fill: parent
-        spacing: 0
+    // The icon is centred in the left third of the block; the button or the state word sits at
+    // the right end. Anchors, not a layout: one of these is on every card.
+    HomeIcon {
+        objectName: "blockIcon"
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        width: parent.width / 3
+        myIcon: block.device.myIcon
+        deviceId: block.device.id // qmllint disable type
+    }
 
-        HomeIcon {
-            objectName: "blockIcon"
-            Layout.preferredWidth: 10
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
-            myIcon: block.device.myIcon
-            deviceId: block.device.id // qmllint disable type
+    // A plain round button: one of these is on every card of the home, where a full
+    // control's cost shows in the start-up.
+    Rectangle {
+        id: power
+        objectName: "blockPower"
+        signal clicked()
+        readonly property bool on: block.switcher !== null && block.switcher.shownOn
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        visible: block.online
+        width: 30
+        height: 30
+        radius: width / 2
+        color: power.on ? ThemeState.primaryColor : "grey"
+        opacity: press.pressed ? 0.7 : 1
+        border.width: block.switcher !== null && block.switcher.pending ? 2 : 0
+        border.color: ThemeState.textColor
+        Accessible.role: Accessible.Button
+        Accessible.onPressAction: power.clicked()
+
+        IconImage {
+            anchors.centerIn: parent
+            width: 18
+            height: 18
+            source: "qrc:/Vandu/assets/images/devices/relay_power.svg"
+            color: "white"
         }
-
-        Item {
-            Layout.preferredWidth: 5
-            Layout.fillWidth: true
+        // Takes the press, so that a tap on the button does not also open the device.
+        MouseArea {
+            id: press
+            anchors.fill: parent
+            onClicked: power.clicked()
         }
+        onClicked: if (block.switcher) block.switcher.toggle()
+    }
 
-        Item {
-            Layout.preferredWidth: 15
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-
-            // A plain round button: one of these is on every card of the home, where a full
-            // control's cost shows in the start-up.
-            Rectangle {
-                id: power
-                objectName: "blockPower"
-                signal clicked()
-                readonly property bool on: block.switcher !== null && block.switcher.shownOn
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                visible: block.online
-                width: 30
-                height: 30
-                radius: width / 2
-                color: power.on ? ThemeState.primaryColor : "grey"
-                opacity: press.pressed ? 0.7 : 1
-                border.width: block.switcher !== null && block.switcher.pending ? 2 : 0
-                border.color: ThemeState.textColor
-                Accessible.role: Accessible.Button
-                Accessible.onPressAction: power.clicked()
-
-                IconImage {
-                    anchors.centerIn: parent
-                    width: 18
-                    height: 18
-                    source: "qrc:/Vandu/assets/images/devices/relay_power.svg"
-                    color: "white"
-                }
-                // Takes the press, so that a tap on the button does not also open the device.
-                MouseArea {
-                    id: press
-                    anchors.fill: parent
-                    onClicked: power.clicked()
-                }
-                onClicked: if (block.switcher) block.switcher.toggle()
-            }
-
-            Text {
-                objectName: "blockState"
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width
-                horizontalAlignment: Text.AlignRight
-                visible: !block.online
-                elide: Text.ElideRight
-                font.pixelSize: 12
-                readonly property bool ota: block.liveState !== null && block.liveState.otaStatus === 1
-                readonly property bool asleep: block.liveState !== null && block.liveState.sleepStatus === 1
-                text: ota ? qsTr("固件更新") : asleep ? qsTr("设备休眠") : qsTr("设备已离线")
-                color: ota ? "#FF1744" : asleep ? "#00E5FF" : "grey"
-            }
-        }
+    Text {
+        objectName: "blockState"
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        // The right half of the block, as the button's place.
+        width: parent.width / 2
+        horizontalAlignment: Text.AlignRight
+        visible: !block.online
+        elide: Text.ElideRight
+        font.pixelSize: 12
+        readonly property bool ota: block.liveState !== null && block.liveState.otaStatus === 1
+        readonly property bool asleep: block.liveState !== null && block.liveState.sleepStatus === 1
+        text: ota ? qsTr("固件更新") : asleep ? qsTr("设备休眠") : qsTr("设备已离线")
+        color: ota ? "#FF1744" : asleep ? "#00E5FF" : "grey"
     }
 }
