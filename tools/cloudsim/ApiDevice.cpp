@@ -17,16 +17,6 @@ namespace {
 // A device is online while its last status is this fresh.
 constexpr qint64 kOnlineWindowMs = 15 * 1000;
 
-bool splitClientId(const QString &clientId, QString *pn, QString *chip)
-{
-    const qsizetype at = clientId.indexOf(QLatin1Char('_'));
-    if (at <= 0)
-        return false;
-    *pn = clientId.left(at);
-    *chip = clientId.mid(at + 1);
-    return isPlainWord(*pn, 1, 32) && isPlainWord(*chip, 4, 32);
-}
-
 bool validIconName(const QString &s)
 {
     if (s.isEmpty() || s.size() > 64)

@@ -152,17 +152,8 @@ Answer ApiPcClient::checkBind(Call &c)
 {
     if (!ensureSchema())
         return dbError(c);
-    Params p(c.body);
-    QString clientId;
-    if (!p.text("clientId", &clientId))
-        return badParam(c, p.badKey);
-    const qsizetype at = clientId.indexOf(QLatin1Char('_'));
-    const QString pn = clientId.left(at);
-    const QString chip = at > 0 ? clientId.mid(at + 1) : QString();
-    if (at <= 0 || !isPlainWord(pn, 1, 32) || !isPlainWord(chip, 4, 32))
-        return badParam(c, QStringLiteral("clientId"));
     Answer refusal;
-    const auto d = deviceOf(c, QStringLiteral("product_name = ? AND chip_id = ?"), {pn, chip}, false, &refusal);
+    const auto d = clientDeviceOf(c, false, &refusal);
     if (!d)
         return refusal;
     const auto row =
@@ -170,7 +161,7 @@ Answer ApiPcClient::checkBind(Call &c)
     if (m_db.failed())
         return dbError(c);
     // A PC monitor is its own PC client: bound while nobody unbound it.
-    const bool monitor = productType(pn) == QLatin1String("PC_MONITOR");
+    const bool monitor = productType(d->value("product_name").toString()) == QLatin1String("PC_MONITOR");
     const bool bound = row ? row->value("bound").toInt() == 1 : monitor;
     QJsonObject body{{"bind", bound}};
     const QString version = row ? row->value("version").toString() : QString();
@@ -183,17 +174,8 @@ Answer ApiPcClient::unbind(Call &c)
 {
     if (!ensureSchema())
         return dbError(c);
-    Params p(c.body);
-    QString clientId;
-    if (!p.text("clientId", &clientId))
-        return badParam(c, p.badKey);
-    const qsizetype at = clientId.indexOf(QLatin1Char('_'));
-    const QString pn = clientId.left(at);
-    const QString chip = at > 0 ? clientId.mid(at + 1) : QString();
-    if (at <= 0 || !isPlainWord(pn, 1, 32) || !isPlainWord(chip, 4, 32))
-        return badParam(c, QStringLiteral("clientId"));
     Answer refusal;
-    const auto d = deviceOf(c, QStringLiteral("product_name = ? AND chip_id = ?"), {pn, chip}, true, &refusal);
+    const auto d = clientDeviceOf(c, true, &refusal);
     if (!d)
         return refusal;
     m_db.exec(
@@ -256,6 +238,21 @@ void ApiPcClient::recordOperations(qint64 deviceId, const QJsonValue &ops)
                                  "(SELECT id FROM op_log WHERE device_id = ? ORDER BY id DESC LIMIT ?)"),
                   {deviceId, deviceId, kMaxEntries});
     }
+}
+
+std::optional<QVariantMap> ApiPcClient::clientDeviceOf(const Call &c, bool ownerOnly, Answer *refusal)
+{
+    Params p(c.body);
+    QString clientId, pn, chip;
+    if (!p.text("clientId", &clientId)) {
+        *refusal = badParam(c, p.badKey);
+        return std::nullopt;
+    }
+    if (!splitClientId(clientId, &pn, &chip)) {
+        *refusal = badParam(c, QStringLiteral("clientId"));
+        return std::nullopt;
+    }
+    return deviceOf(c, QStringLiteral("product_name = ? AND chip_id = ?"), {pn, chip}, ownerOnly, refusal);
 }
 
 QJsonObject ApiPcClient::entryJson(const QVariantMap &row, Lang lang) const

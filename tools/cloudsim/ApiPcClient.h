@@ -47,6 +47,8 @@ private:
     // ownerOnly, owns it; otherwise the refusal.
     std::optional<QVariantMap> deviceOf(const Call &c, const QString &where, const QVariantList &args, bool ownerOnly,
                                         Answer *refusal);
+    // The same for the device the call names by its "clientId" (a malformed one is refused).
+    std::optional<QVariantMap> clientDeviceOf(const Call &c, bool ownerOnly, Answer *refusal);
     QJsonObject entryJson(const QVariantMap &row, Lang lang) const;
 
     bool m_schema = false;

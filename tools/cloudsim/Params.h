@@ -108,4 +108,15 @@ inline bool isPlainWord(const QString &s, int minLen, int maxLen)
     return true;
 }
 
+// A "clientId" names a device as its product code, "_" and its chip id.
+inline bool splitClientId(const QString &clientId, QString *pn, QString *chip)
+{
+    const qsizetype at = clientId.indexOf(QLatin1Char('_'));
+    if (at <= 0)
+        return false;
+    *pn = clientId.left(at);
+    *chip = clientId.mid(at + 1);
+    return isPlainWord(*pn, 1, 32) && isPlainWord(*chip, 4, 32);
+}
+
 } // namespace cloudsim

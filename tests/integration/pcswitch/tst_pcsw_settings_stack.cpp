@@ -136,16 +136,8 @@ class TestPcswSettingsStack : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_stack = Stack::load();
-        QVERIFY2(m_stack.valid(), "VANDU_STACK_DIR does not name a running stack");
-        QCOMPARE(applyStackConfig(m_stack), QString());
-        QVERIFY(m_dir.isValid());
-        TestSupport::freshStore(m_dir);
-        LocaleState::instance()->setLanguage(QStringLiteral("zh"));
-        MyApp::installRoutes();
-
         AppSession app;
-        QCOMPARE(signInApplication(m_stack, m_stack.demo, app), QString());
+        QCOMPARE(startSignedIn(m_stack, m_dir, app), QString());
         m_user = app.user;
         m_home = app.home;
         m_token = app.record.value("token").toString();

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "StackClient.h"
+#include "TestSupport.h"
 #include "account/UserController.h"
+#include "app/MyApp.h"
 #include "core/Config.h"
 #include "core/ControllerRegistry.h"
+#include "core/LocaleState.h"
 #include "home/HomeController.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace stacktest {
 
@@ -44,6 +48,24 @@ inline QString signInApplication(const Stack &s, const Account &a, AppSession &a
         return QStringLiteral("the device list did not load");
     const int code = loaded.first().first().toInt();
     return code == 200 ? QString() : QStringLiteral("the device list answered %1").arg(code);
+}
+
+// The common start of a device test on the stack: the running stack and its configuration, a
+// fresh store in dir, Chinese texts, the application's routes, and the demo account signed in with
+// its device list loaded. Answers an error text, empty on success.
+inline QString startSignedIn(Stack &s, QTemporaryDir &dir, AppSession &app)
+{
+    s = Stack::load();
+    if (!s.valid())
+        return QStringLiteral("VANDU_STACK_DIR does not name a running stack");
+    if (const QString error = applyStackConfig(s); !error.isEmpty())
+        return error;
+    if (!dir.isValid())
+        return QStringLiteral("no folder for the store");
+    TestSupport::freshStore(dir);
+    LocaleState::instance()->setLanguage(QStringLiteral("zh"));
+    MyApp::installRoutes();
+    return signInApplication(s, s.demo, app);
 }
 
 } // namespace stacktest
