@@ -6,7 +6,12 @@
 #include "LocalBroker.h"
 
 #include "TestSupport.h"
+#include "account/UserController.h"
+#include "controls/ToastLayer.h"
+#include "core/CacheUtils.h"
 #include "core/Config.h"
+#include "core/ControllerRegistry.h"
+#include "core/Navigator.h"
 #include "messaging/MQTTState.h"
 #include "messaging/MqttClient.h"
 
@@ -36,6 +41,20 @@ inline QJsonObject userBody(qint64 uid = 7)
                        {"nickname", "n"},
                        {"token", "session-token"},
                        {"auth", QJsonObject{{"user", "broker-u"}, {"pass", "broker-p"}}}};
+}
+
+// The start of each test: an empty store, no toast, the navigator at its root and a registry that
+// holds only a signed-in user (uid 7), answered (null when the session refused the record).
+inline UserController *freshSignedInUser()
+{
+    CacheUtils::instance()->clear();
+    ToastLayer::instance()->hideToast();
+    Navigator::instance()->reset();
+    auto &registry = ControllerRegistry::instance();
+    registry.reset();
+    registry.setFrameScheduler([](std::function<void()>) {});
+    auto *user = registry.put<UserController>(new UserController(nullptr), true);
+    return user->updateUserInfo(userBody(7)) ? user : nullptr;
 }
 
 inline QString md5(const QString &text)

@@ -82,17 +82,12 @@ private Q_SLOTS:
 
     void init()
     {
-        CacheUtils::instance()->clear();
         m_cloud.clearRequests();
         m_cloud.setHandler({});
         m_watch.heard.clear();
-        Navigator::instance()->reset();
-        auto &registry = ControllerRegistry::instance();
-        registry.reset();
-        registry.setFrameScheduler([](std::function<void()>) {});
-        auto *user = registry.put<UserController>(new UserController(nullptr), true);
-        QVERIFY(user->updateUserInfo(userBody(7)));
-        m_home = registry.put<HomeController>(new HomeController(nullptr), true);
+        auto *user = freshSignedInUser();
+        QVERIFY(user);
+        m_home = ControllerRegistry::instance().put<HomeController>(new HomeController(nullptr), true);
     }
 
     void cleanup()

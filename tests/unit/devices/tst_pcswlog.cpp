@@ -114,16 +114,10 @@ private Q_SLOTS:
 
     void init()
     {
-        CacheUtils::instance()->clear();
         m_cloud.clearRequests();
         m_cloud.setHandler({});
-        ToastLayer::instance()->hideToast();
-        Navigator::instance()->reset();
-        auto &registry = ControllerRegistry::instance();
-        registry.reset();
-        registry.setFrameScheduler([](std::function<void()>) {});
-        m_user = registry.put<UserController>(new UserController(nullptr), true);
-        QVERIFY(m_user->updateUserInfo(userBody(7)));
+        m_user = freshSignedInUser();
+        QVERIFY(m_user);
     }
 
     void cleanup()

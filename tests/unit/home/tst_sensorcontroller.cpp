@@ -105,18 +105,12 @@ private Q_SLOTS:
 
     void init()
     {
-        CacheUtils::instance()->clear();
         m_cloud.clearRequests();
         m_cloud.setHandler({});
         m_watch.heard.clear();
-        ToastLayer::instance()->hideToast();
-        Navigator::instance()->reset();
-        auto &registry = ControllerRegistry::instance();
-        registry.reset();
-        registry.setFrameScheduler([](std::function<void()>) {});
-        m_user = registry.put<UserController>(new UserController(nullptr), true);
-        QVERIFY(m_user->updateUserInfo(userBody(7)));
-        m_home = registry.put<HomeController>(new HomeController(nullptr), true);
+        m_user = freshSignedInUser();
+        QVERIFY(m_user);
+        m_home = ControllerRegistry::instance().put<HomeController>(new HomeController(nullptr), true);
         QVERIFY(m_home->formatHomeListData(readFixture("device_list.json")));
     }
 
